@@ -1,0 +1,2 @@
+#include <windows.h>
+extern "C" int VoScratch() { return (int)GetACP(); }
