@@ -1,2 +1,0 @@
-#include <windows.h>
-extern "C" int VoScratch() { return (int)GetACP(); }
