@@ -1,0 +1,6 @@
+#include "library/containers/TickDifference.h"
+
+uint32_t TickDifference(uint32_t later, uint32_t earlier)
+{
+    return later - earlier;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <windows.h>
+#include <stdint.h>
+
+// Callback of event and worker threads; nonzero ends the thread's loop.
+typedef int (*VoThreadCallback)(void* user, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+typedef unsigned(__stdcall* VoThreadProc)(void* arg);
+
+// One system thread steered by the registered control message. Threads are
+// started suspended and resumed by their owner once set up.
+class VoThread
+{
+public:
+    explicit VoThread(const char* name);
+    // Neither stops the thread nor closes its handle.
+    ~VoThread();
+    VoThread(const VoThread&) = delete;
+    VoThread& operator=(const VoThread&) = delete;
+
+    HANDLE Start(VoThreadProc proc, void* arg, int suspended);
+    int SetSuspended(int suspend);
+    int IsSuspended() const { return m_suspended; }
+    int IsRunning() const { return m_running; }
+    void SetRunning(int running) { m_running = running; }
+    uint32_t GetThreadId() const { return m_threadId; }
+    UINT GetMessageId() const { return m_valid ? m_messageId : 0; }
+    HANDLE GetHandle() const { return m_thread; }
+    int Stop(DWORD timeoutMs);
+
+    // How long a resume waits for the new thread to make its message queue.
+    static const DWORD kReadyTimeoutMs = 10000;
+
+private:
+    static unsigned __stdcall Trampoline(void* self);
+
+    int32_t m_valid;
+    UINT m_messageId;
+    HANDLE m_thread;
+    uint32_t m_threadId;
+    volatile int32_t m_suspended;
+    volatile int32_t m_running;
+    char m_name[32];
+    VoThreadProc m_proc;
+    void* m_arg;
+    HANDLE m_ready;
+};

@@ -1,0 +1,39 @@
+#include "library/threads/VoWorkerThread.h"
+#include "library/threads/VoThreadMessages.h"
+
+VoWorkerThread::VoWorkerThread(VoThreadCallback callback, void* user, int32_t intervalMs)
+    : VoThread("VoWorkerThread"), m_callback(callback), m_user(user), m_interval(intervalMs)
+{
+    Start(&VoWorkerThread::ThreadProc, this, 1);
+}
+
+VoWorkerThread::~VoWorkerThread()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    Stop(1000);
+}
+
+unsigned __stdcall VoWorkerThread::ThreadProc(void* p)
+{
+    VoWorkerThread* self = static_cast<VoWorkerThread*>(p);
+    const UINT control = self->GetMessageId();
+    if (!control) return 1;
+    self->SetRunning(1);
+    const HWND threadOnly = reinterpret_cast<HWND>(-1);
+    while (self->IsRunning()) {
+        MSG msg;
+        if (PeekMessageA(&msg, threadOnly, 0, 0, PM_NOREMOVE)) {
+            BOOL got = GetMessageA(&msg, threadOnly, 0, 0);
+            if (got == 0 || got == -1) return 0;
+            if (msg.message == control && HIWORD(msg.wParam) == THM_STOP) self->SetRunning(0);
+            if (self->m_callback &&
+                self->m_callback(self->m_user, msg.message, msg.wParam, msg.lParam))
+                self->SetRunning(0);
+        }
+        if (self->m_callback && self->m_callback(self->m_user, 0, 0, 0)) self->SetRunning(0);
+        Sleep(self->m_interval > 0 ? static_cast<DWORD>(self->m_interval) : 0);
+    }
+    return 1;
+}

@@ -1,0 +1,404 @@
+#include "library/threads/VoEventThread.h"
+#include "library/threads/VoThread.h"
+#include "library/threads/VoThreadMessages.h"
+#include "library/threads/VoTickTimer.h"
+#include "library/threads/VoWorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const DWORD kBoundMs = 15000; // 32-bit runs emulated: generous, free when met early
+
+bool WaitUntil(const std::function<bool()>& cond, DWORD boundMs = kBoundMs)
+{
+    DWORD start = GetTickCount();
+    while (!cond()) {
+        if (GetTickCount() - start > boundMs) return false;
+        Sleep(2);
+    }
+    return true;
+}
+
+bool ThreadEnded(const VoThread& t)
+{
+    return WaitForSingleObject(t.GetHandle(), kBoundMs) == WAIT_OBJECT_0;
+}
+
+struct Call
+{
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Records every callback; `stopOn` makes the callback end the loop.
+struct Recorder
+{
+    std::mutex lock;
+    std::vector<Call> calls;
+    uint32_t stopOnMessage = 0xFFFFFFFF;
+    WPARAM stopOnWParam = 0;
+
+    static int Callback(void* user, uint32_t message, WPARAM wParam, LPARAM lParam)
+    {
+        Recorder* r = static_cast<Recorder*>(user);
+        std::lock_guard<std::mutex> g(r->lock);
+        r->calls.push_back({message, wParam, lParam});
+        return message == r->stopOnMessage && wParam == r->stopOnWParam;
+    }
+    std::vector<Call> Snapshot()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return calls;
+    }
+    size_t Count(uint32_t message, WPARAM wParam)
+    {
+        size_t n = 0;
+        for (const Call& c : Snapshot())
+            n += c.message == message && c.wParam == wParam;
+        return n;
+    }
+};
+
+const UINT kProbe = WM_APP + 7;
+
+UINT ControlMessage()
+{
+    return RegisterWindowMessageA(sizeof(void*) == 8 ? "VO_HPM_REQ64" : "VO_HPM_REQ");
+}
+
+unsigned __stdcall ReturnAtOnce(void*)
+{
+    return 5;
+}
+
+} // namespace
+
+TEST(Thread, RegistersTheControlMessageOfItsBitness)
+{
+    VoThread t("a name that is much longer than thirty-one characters");
+    EXPECT_NE(0u, t.GetMessageId());
+    EXPECT_EQ(ControlMessage(), t.GetMessageId());
+}
+
+TEST(Thread, StopOnANeverResumedThreadTerminatesItAndForgetsTheHandle)
+{
+    VoThread t("idle");
+    ASSERT_NE(nullptr, t.Start(&ReturnAtOnce, nullptr, 1));
+    EXPECT_EQ(1, t.IsSuspended());
+    EXPECT_EQ(0, t.Stop(200));
+    EXPECT_EQ(nullptr, t.GetHandle());
+    EXPECT_EQ(0, t.Stop(200)); // nothing left to close
+}
+
+TEST(Thread, StopOfAThreadThatEndedReportsSuccess)
+{
+    VoThread t("quick");
+    ASSERT_NE(nullptr, t.Start(&ReturnAtOnce, nullptr, 1));
+    EXPECT_EQ(1, t.SetSuspended(0));
+    ASSERT_TRUE(ThreadEnded(t));
+    EXPECT_EQ(1, t.Stop(1000));
+    EXPECT_EQ(nullptr, t.GetHandle());
+}
+
+TEST(EventThread, PostsRightAfterResumeAreNeverLost)
+{
+    // A thread resumed and posted to at once must already have its queue.
+    for (int i = 0; i < 10; ++i) {
+        Recorder rec;
+        VoEventThread t(&Recorder::Callback, &rec, "fresh");
+        ASSERT_EQ(1, t.SetSuspended(0));
+        ASSERT_TRUE(PostThreadMessageA(t.GetThreadId(), kProbe, i, 0)) << GetLastError();
+        EXPECT_TRUE(WaitUntil([&] { return rec.Count(kProbe, i) == 1; })) << i;
+    }
+}
+
+TEST(EventThread, ReportsOneSignalledHandleExactlyOnce)
+{
+    Recorder rec;
+    VoEventThread t(&Recorder::Callback, &rec, "events");
+    HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    t.AddHandle(ev);
+    ASSERT_EQ(2u, t.GetHandleCount());
+    t.SetSuspended(0);
+    const UINT control = t.GetMessageId();
+    SetEvent(ev);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(control, 0x00090002) >= 1; }));
+    // Everything before this marker has been handled once it arrives.
+    PostThreadMessageA(t.GetThreadId(), kProbe, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, 0) == 1; }));
+    std::vector<Call> calls = rec.Snapshot();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(control, calls[0].message);
+    EXPECT_EQ(static_cast<WPARAM>(MAKEWPARAM(2, THM_HANDLE)), calls[0].wParam);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(ev), calls[0].lParam);
+    t.RemoveHandle(ev);
+    CloseHandle(ev);
+}
+
+TEST(EventThread, StopDeliversEveryQueuedMessageFirst)
+{
+    Recorder rec;
+    VoEventThread t(&Recorder::Callback, &rec, "drain");
+    t.SetSuspended(0);
+    t.SetSuspended(1);
+    t.SetSuspended(1); // suspends once: one resume below is enough
+    const UINT control = t.GetMessageId();
+    for (int i = 0; i < 3; ++i)
+        PostThreadMessageA(t.GetThreadId(), kProbe, i, 0);
+    PostThreadMessageA(t.GetThreadId(), control, MAKEWPARAM(0, THM_STOP), 0);
+    t.SetSuspended(0);
+    ASSERT_TRUE(ThreadEnded(t));
+    std::vector<Call> calls = rec.Snapshot();
+    ASSERT_EQ(4u, calls.size());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<WPARAM>(i), calls[i].wParam);
+    EXPECT_EQ(control, calls[3].message);
+    EXPECT_EQ(0, t.IsRunning());
+}
+
+TEST(EventThread, LoopEndsOnStopEventOrNonzeroCallback)
+{
+    {
+        Recorder rec;
+        VoEventThread t(&Recorder::Callback, &rec, "stop event");
+        t.SetSuspended(0);
+        SetEvent(t.GetStopEvent());
+        ASSERT_TRUE(ThreadEnded(t));
+        EXPECT_TRUE(rec.Snapshot().empty());
+    }
+    {
+        Recorder rec;
+        VoEventThread t(&Recorder::Callback, &rec, "callback ends");
+        HANDLE ev = CreateEventA(nullptr, TRUE, TRUE, nullptr); // stays signalled
+        t.AddHandle(ev);
+        rec.stopOnMessage = t.GetMessageId();
+        rec.stopOnWParam = MAKEWPARAM(2, THM_HANDLE);
+        t.SetSuspended(0);
+        ASSERT_TRUE(ThreadEnded(t));
+        EXPECT_EQ(1u, rec.Snapshot().size());
+        t.RemoveHandle(ev);
+        CloseHandle(ev);
+    }
+}
+
+TEST(EventThread, HandleSetKeepsFourAndClosesGapsOnRemove)
+{
+    Recorder rec;
+    VoEventThread t(&Recorder::Callback, &rec, "set");
+    HANDLE h[4];
+    for (HANDLE& e : h)
+        e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    for (HANDLE e : h)
+        EXPECT_EQ(1, t.AddHandle(e));
+    EXPECT_EQ(4u, t.GetHandleCount()); // the fourth owner handle did not fit
+    EXPECT_EQ(1, t.AddHandle(nullptr));
+    t.RemoveHandle(h[0]);
+    EXPECT_EQ(3u, t.GetHandleCount());
+    t.SetSuspended(0);
+    // h[2] moved from slot 3 to slot 2; the set holds no empty slot, so the
+    // wait neither fails nor reports the old slot.
+    SetEvent(h[2]);
+    const UINT control = t.GetMessageId();
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(control, MAKEWPARAM(3, THM_HANDLE)) == 1; }));
+    PostThreadMessageA(t.GetThreadId(), kProbe, 1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, 1) == 1; }));
+    EXPECT_EQ(2u, rec.Snapshot().size());
+    t.RemoveHandle(h[1]);
+    t.RemoveHandle(h[2]);
+    for (HANDLE e : h)
+        CloseHandle(e);
+}
+
+TEST(EventThread, StaysServingWhenAHandleInTheSetGoesBad)
+{
+    Recorder rec;
+    VoEventThread t(&Recorder::Callback, &rec, "bad handle");
+    // Stands for a handle its owner closed before removing it. A really closed
+    // handle's value may be reused by another object at once; this one never
+    // names anything, so every wait on the full set fails.
+    HANDLE bad = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7FFFFFF0));
+    t.AddHandle(bad);
+    t.SetSuspended(0);
+    for (int i = 0; i < 3; ++i) {
+        PostThreadMessageA(t.GetThreadId(), kProbe, i, 0);
+        ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, i) == 1; })) << i;
+    }
+    t.RemoveHandle(bad);
+    EXPECT_EQ(1, t.Stop(kBoundMs));
+}
+
+TEST(EventThread, RemovedStopEventLeavesStopToTheMessage)
+{
+    Recorder rec;
+    VoEventThread t(&Recorder::Callback, &rec, "no stop event");
+    t.SetSuspended(0);
+    // Once the probe is answered the loop runs (a thread that starts without
+    // its stop event ends at once).
+    PostThreadMessageA(t.GetThreadId(), kProbe, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, 0) == 1; }));
+    t.RemoveHandle(t.GetStopEvent());
+    EXPECT_EQ(0u, t.GetHandleCount());
+    EXPECT_EQ(1, t.Stop(kBoundMs));
+    std::vector<Call> calls = rec.Snapshot();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(static_cast<WPARAM>(MAKEWPARAM(0, THM_STOP)), calls[1].wParam);
+}
+
+TEST(WorkerThread, TakesOneMessagePerPassAndCallsAfterEach)
+{
+    Recorder rec;
+    VoWorkerThread w(&Recorder::Callback, &rec, 10);
+    w.SetSuspended(0);
+    const UINT control = w.GetMessageId();
+    for (int i = 0; i < 3; ++i)
+        PostThreadMessageA(w.GetThreadId(), kProbe, i, 0);
+    PostThreadMessageA(w.GetThreadId(), control, MAKEWPARAM(0, THM_STOP), 0);
+    ASSERT_TRUE(ThreadEnded(w));
+    std::vector<Call> calls = rec.Snapshot();
+    std::vector<uint32_t> messages;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].message == 0) continue;
+        messages.push_back(calls[i].message);
+        // Each message is followed by the interval call of the same pass.
+        ASSERT_LT(i + 1, calls.size());
+        EXPECT_EQ(0u, calls[i + 1].message);
+    }
+    EXPECT_EQ((std::vector<uint32_t>{kProbe, kProbe, kProbe, control}), messages);
+    EXPECT_EQ(0u, calls.back().message);
+}
+
+namespace {
+DWORD g_now;
+DWORD WINAPI FakeClock()
+{
+    return g_now;
+}
+
+struct TimerFixture : ::testing::Test
+{
+    HWND wnd = nullptr;
+    UINT control = ControlMessage();
+    VoTickTimer timer;
+    void SetUp() override
+    {
+        wnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr);
+        ASSERT_NE(nullptr, wnd);
+        timer.SetClock(&FakeClock);
+        timer.Bind(wnd, control);
+    }
+    void TearDown() override
+    {
+        timer.Stop();
+        DestroyWindow(wnd);
+    }
+    // The THM_TICK reports waiting in the queue, as their lParam values.
+    std::vector<LPARAM> Reports()
+    {
+        std::vector<LPARAM> out;
+        MSG msg;
+        while (PeekMessageA(&msg, wnd, control, control, PM_REMOVE)) {
+            EXPECT_EQ(static_cast<WPARAM>(MAKEWPARAM(0, THM_TICK)), msg.wParam);
+            out.push_back(msg.lParam);
+        }
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(TimerFixture, TickCarriesBelowOneIntervalAndReportsOncePerTick)
+{
+    struct Step
+    {
+        DWORD advance;
+        int paused;
+        int result;
+        uint32_t accumulated;
+        std::vector<LPARAM> reports;
+    } steps[] = {
+        {30, 0, 0, 30, {}},     {70, 0, 1, 0, {100}},
+        {300, 0, 1, 99, {300}}, // three intervals: one report, carry interval - 1
+        {1, 0, 1, 0, {100}},    {150, 1, 1, 50, {}}, // paused: no report, interval still consumed
+        {60, 0, 1, 10, {110}},
+    };
+    g_now = 0xFFFFFFF0; // the clock wraps inside the sequence
+    ASSERT_NE(0u, timer.Start(100, USER_TIMER_MAXIMUM, 0));
+    timer.SetPaused(0);
+    uint32_t total = 0;
+    for (const Step& s : steps) {
+        g_now += s.advance;
+        total += s.advance;
+        timer.SetPaused(s.paused);
+        EXPECT_EQ(s.result, timer.Tick()) << s.advance;
+        EXPECT_EQ(s.accumulated, timer.GetAccumulated()) << s.advance;
+        EXPECT_EQ(s.reports, Reports()) << s.advance;
+    }
+    EXPECT_EQ(total, timer.GetTotal());
+}
+
+TEST_F(TimerFixture, ZeroIntervalReportsEveryTickWithoutWrapping)
+{
+    g_now = 1000;
+    ASSERT_NE(0u, timer.Start(0, USER_TIMER_MAXIMUM, 0));
+    timer.SetPaused(0);
+    for (DWORD advance : {5u, 0u, 7u}) {
+        g_now += advance;
+        EXPECT_EQ(1, timer.Tick());
+        EXPECT_EQ(0u, timer.GetAccumulated());
+        EXPECT_EQ((std::vector<LPARAM>{static_cast<LPARAM>(advance)}), Reports());
+    }
+}
+
+TEST_F(TimerFixture, OneShotStopsAndEndlessIntervalNeverReports)
+{
+    g_now = 0;
+    ASSERT_NE(0u, timer.Start(50, USER_TIMER_MAXIMUM, 1));
+    timer.SetTotal(0); // unpauses
+    EXPECT_EQ(0, timer.IsPaused());
+    g_now = 60;
+    EXPECT_EQ(1, timer.Tick());
+    EXPECT_EQ(0u, timer.GetTimerId());
+    EXPECT_EQ((std::vector<LPARAM>{60}), Reports());
+
+    ASSERT_NE(0u, timer.Start(0xFFFFFFFFu, USER_TIMER_MAXIMUM, 0));
+    timer.SetPaused(0);
+    for (int i = 0; i < 3; ++i) {
+        g_now += 0x40000000u;
+        EXPECT_EQ(0, timer.Tick());
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST(TickTimer, StartNeedsAWindow)
+{
+    VoTickTimer timer;
+    EXPECT_EQ(0u, timer.Start(100, 50, 0));
+    EXPECT_EQ(1, timer.IsPaused());
+}
+
+TEST(TickTimer, StepPacesByPeriod)
+{
+    struct Case
+    {
+        uint32_t period, accumulated, elapsed;
+        int result;
+        uint32_t after;
+    } cases[] = {
+        {50, 0, 50, 1, 0}, {50, 0, 49, 0, 49}, {50, 10, 500, 1, 49},
+        {50, 49, 1, 1, 0}, {5, 0, 50, 1, 4},
+    };
+    for (const Case& c : cases) {
+        TickStep s = {0, c.accumulated, c.period, 1, 0};
+        EXPECT_EQ(c.result, VoTickTimer::Step(&s, c.elapsed)) << c.period << "/" << c.elapsed;
+        EXPECT_EQ(c.after, s.accumulated) << c.period << "/" << c.elapsed;
+    }
+    TickStep zero = {0, 0, 0, 1, 0};
+    for (uint32_t e : {0u, 30u, 0xFFFFFFFFu})
+        EXPECT_EQ(1, VoTickTimer::Step(&zero, e)) << e;
+}
