@@ -1,5 +1,7 @@
 #include "host/VoVersion.h"
 
+#include "library/text/VoTextLexer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,21 +83,20 @@ char* VoVersion::ReadFileVersion(char* buffer, size_t size)
 
 uint32_t VoVersion::PackVersion(const char* text)
 {
-    uint32_t packed = 0;
     if (!text) return 0;
-    const char* p = text;
-    for (int i = 0; i < 4 && *p; ++i) {
-        const char* end = strchr(p, ',');
-        size_t length = end ? static_cast<size_t>(end - p) : strlen(p);
-        char token[64];
-        if (length > sizeof token - 1) length = sizeof token - 1;
-        memcpy(token, p, length);
-        token[length] = '\0';
+    wchar_t wide[kWorkSize];
+    const wchar_t* position = VoTextLexer::ToWide(text, wide, kWorkSize);
+    uint32_t packed = 0;
+    for (int i = 0; i < 4 && position; ++i) {
+        wchar_t token[512];
+        uint32_t ending = 0;
+        position = VoTextLexer::ScanUntil(position, L",", token, &ending);
+        if (!position) break;
+        char number[64];
+        VoTextLexer::ToNarrow(token, number, sizeof number);
         // A number above 255 spills into the next higher byte, as the packing
         // is a plain OR of shifted values.
-        packed |= static_cast<uint32_t>(atoi(token)) << ((3 - i) * 8);
-        if (!end) break;
-        p = end + 1;
+        packed |= static_cast<uint32_t>(atoi(number)) << ((3 - i) * 8);
     }
     return packed;
 }

@@ -25,6 +25,7 @@ TEST(VoVersion, PacksVersionStrings)
         {"1,2,3,4", 0x01020304},
         {"  7", 0x07000000},
         {"", 0},
+        {"1,,3", 0x01000300},
         {"1, 2, 3, 4, 5", 0x01020304}, // tokens after the fourth are not read
         {"1, 512, 0, 0", 0x03000000},  // above 255 spills into the byte above
     };
