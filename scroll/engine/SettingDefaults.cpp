@@ -67,7 +67,7 @@ void WriteBoomerangDefaults(BoomerangRecord* r)
     r->opacity = 75;
 }
 
-int WriteCategoryDefaults(SettingRecordHead* head)
+int WriteCategoryDefaults(AppSetRecord* head)
 {
     if (!head) return 0;
     switch (head->category) {
@@ -99,8 +99,8 @@ int ApplyVersionRule(Record* r, uint32_t version, uint32_t keepFrom, void (*writ
     if (!r) return 0;
     if ((version & 0xFFFF) == 0) {
         // A reset: nothing of the old data survives, not even the merged bits.
-        memset(reinterpret_cast<uint8_t*>(r) + sizeof(SettingRecordHead), 0,
-               sizeof(Record) - sizeof(SettingRecordHead));
+        memset(reinterpret_cast<uint8_t*>(r) + sizeof(AppSetRecord), 0,
+               sizeof(Record) - sizeof(AppSetRecord));
         writeDefaults(r);
     } else if ((uint32_t(r->head.recordVersion) & 0xFFFF) < keepFrom) {
         writeDefaults(r);
@@ -137,10 +137,11 @@ int SetBoomerangDefaults(BoomerangRecord* r, uint32_t version)
     return ApplyVersionRule(r, version, kKeepBoomerangFrom, WriteBoomerangDefaults);
 }
 
-int SetRecordDefaults(void* record, uint32_t version, void* sheet)
+int SetRecordDefaults(void* record, intptr_t value, void* sheet)
 {
     if (!record || !sheet) return 0;
-    SettingRecordHead* head = static_cast<SettingRecordHead*>(record);
+    uint32_t version = uint32_t(value);
+    AppSetRecord* head = static_cast<AppSetRecord*>(record);
     switch (head->category) {
     case CATEGORY_WHEEL_BOOSTER:
         SetWheelBoosterDefaults(static_cast<WheelBoosterRecord*>(record), version);

@@ -12,7 +12,7 @@ void WriteHandsFreeDefaults(HandsFreeRecord* record);
 void WriteOptionDefaults(OptionRecord* record);
 void WriteBoomerangDefaults(BoomerangRecord* record);
 // By the category of the head; 0 for a category outside 0-4 (nothing written).
-int WriteCategoryDefaults(SettingRecordHead* record);
+int WriteCategoryDefaults(AppSetRecord* record);
 
 // The version rule, one record each; 1, or 0 for a null record. A version whose low 16 bits
 // are 0 zeroes the data first; otherwise data written by a recent enough version is kept. The
@@ -25,8 +25,9 @@ int SetBoomerangDefaults(BoomerangRecord* record, uint32_t version);
 
 // Visits one record of the store's version pass: 0 when the record or the sheet is null,
 // otherwise 1 after the rule of the record's category (a record of another category is left
-// alone). record is a whole store record of its category's size.
-int SetRecordDefaults(void* record, uint32_t version, void* sheet);
+// alone). record is a whole store record of its category's size. The store's enumeration
+// callback, with the version as its value.
+int SetRecordDefaults(void* record, intptr_t version, void* sheet);
 
 // Low 16 bits of a record version from which stored data is kept.
 constexpr uint32_t kKeepDataFrom = 256;

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "library/store/StoreRecords.h"
+
 // Store version, profile-file header version and record version of everything this plug-in
 // writes. The low 16 bits decide whether a stored record keeps its data.
 constexpr uint32_t SETTINGS_VERSION = 0x01091002;
@@ -22,22 +24,9 @@ enum SettingCategory : int32_t
     CATEGORY_COUNT = 5,
 };
 
-// The 72-byte head every setting record of the store begins with.
-struct SettingRecordHead
-{
-    char owner[16];
-    int32_t id;
-    int32_t reserved;
-    int32_t storeVersion;
-    int32_t category;
-    char name[32];
-    int32_t format; // always 2
-    int32_t recordVersion;
-};
-
 struct WheelBoosterRecord
 {
-    SettingRecordHead head;
+    AppSetRecord head;      // the store's record head
     uint32_t detail;        // the page's detail switch; the engine does not read it
     uint16_t notchInterval; // ms
     uint16_t regripTime;    // ms
@@ -97,7 +86,7 @@ enum SwitchSlot : int32_t
 
 struct SwitchRecord
 {
-    SettingRecordHead head;
+    AppSetRecord head;
     uint16_t triggerCodes[TRIGGER_COUNT]; // stored, never edited nor pushed
     uint16_t reserved;
     int32_t slotTriggers[SLOT_COUNT]; // SwitchTrigger of each SwitchSlot
@@ -112,7 +101,7 @@ constexpr uint32_t NO_BACKROLL = 0x8;
 
 struct HandsFreeRecord
 {
-    SettingRecordHead head;
+    AppSetRecord head;
     uint16_t startInterval; // ms
     uint16_t reserved;
     uint32_t options;         // HandsFreeOption
@@ -139,7 +128,7 @@ constexpr uint32_t KEPT_BITS = 0xFFFFF800;
 
 struct OptionRecord
 {
-    SettingRecordHead head;
+    AppSetRecord head;
     uint32_t style; // ScrollStyle
 };
 
@@ -150,7 +139,7 @@ constexpr uint32_t ALWAYS = 0x2;
 
 struct BoomerangRecord
 {
-    SettingRecordHead head;
+    AppSetRecord head;
     uint32_t flags;           // BoomerangFlag
     uint32_t totalTime;       // ms, the sum of the three below
     uint32_t recognitionTime; // ms
@@ -175,7 +164,6 @@ constexpr uint32_t kSettingRecordSizes[CATEGORY_COUNT] = {
     sizeof(WheelBoosterRecord), sizeof(SwitchRecord), sizeof(HandsFreeRecord), sizeof(OptionRecord),
     sizeof(BoomerangRecord)};
 
-static_assert(sizeof(SettingRecordHead) == 72, "record head");
 static_assert(sizeof(WheelBoosterRecord) == 92, "wheel booster record");
 static_assert(sizeof(SwitchRecord) == 140, "switch record");
 static_assert(sizeof(HandsFreeRecord) == 88, "hands-free record");

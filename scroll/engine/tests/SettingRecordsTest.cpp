@@ -2,17 +2,20 @@
 
 #include "scroll/engine/SettingDefaults.h"
 #include "scroll/engine/SettingRecords.h"
+#include "library/store/VoVFile.h"
+
+#include <type_traits>
 
 #include <string.h>
 #include <vector>
 
 // The profile file and the settings pages rely on these offsets; both builds must agree.
-static_assert(offsetof(SettingRecordHead, id) == 16, "head id");
-static_assert(offsetof(SettingRecordHead, storeVersion) == 24, "head store version");
-static_assert(offsetof(SettingRecordHead, category) == 28, "head category");
-static_assert(offsetof(SettingRecordHead, name) == 32, "head name");
-static_assert(offsetof(SettingRecordHead, format) == 64, "head format");
-static_assert(offsetof(SettingRecordHead, recordVersion) == 68, "head record version");
+static_assert(offsetof(AppSetRecord, id) == 16, "head id");
+static_assert(offsetof(AppSetRecord, version) == 24, "head store version");
+static_assert(offsetof(AppSetRecord, category) == 28, "head category");
+static_assert(offsetof(AppSetRecord, name) == 32, "head name");
+static_assert(offsetof(AppSetRecord, format) == 64, "head format");
+static_assert(offsetof(AppSetRecord, recordVersion) == 68, "head record version");
 static_assert(offsetof(WheelBoosterRecord, detail) == 72, "detail");
 static_assert(offsetof(WheelBoosterRecord, notchInterval) == 76, "notch interval");
 static_assert(offsetof(WheelBoosterRecord, regripTime) == 78, "regrip time");
@@ -46,6 +49,8 @@ static_assert(offsetof(EntrySettings, option) == 392, "entry option");
 static_assert(offsetof(EntrySettings, boomerang) == 468, "entry boomerang");
 static_assert(sizeof(EntrySettings) == 564, "entry settings");
 static_assert(SETTINGS_VERSION == 17371138, "version");
+// The version pass hands SetRecordDefaults to the store's record enumeration.
+static_assert(std::is_same<decltype(&SetRecordDefaults), VoEnumCallback>::value, "callback");
 
 namespace {
 
@@ -72,14 +77,14 @@ struct RecordBuffer
     {
         memset(bytes, 0, sizeof(bytes));
         size = kSettingRecordSizes[category];
-        memset(bytes + sizeof(SettingRecordHead), fill, size - sizeof(SettingRecordHead));
+        memset(bytes + sizeof(AppSetRecord), fill, size - sizeof(AppSetRecord));
         Head()->category = category;
         Head()->recordVersion = recordVersion;
     }
-    SettingRecordHead* Head() { return reinterpret_cast<SettingRecordHead*>(bytes); }
+    AppSetRecord* Head() { return reinterpret_cast<AppSetRecord*>(bytes); }
     std::vector<uint8_t> Data() const
     {
-        return std::vector<uint8_t>(bytes + sizeof(SettingRecordHead), bytes + size);
+        return std::vector<uint8_t>(bytes + sizeof(AppSetRecord), bytes + size);
     }
 };
 
