@@ -2,9 +2,7 @@
 
 #include <objbase.h>
 
-VoComPathname::VoComPathname() : m_comInit(SUCCEEDED(CoInitialize(nullptr)))
-{
-}
+VoComPathname::VoComPathname() : m_comInit(SUCCEEDED(CoInitialize(nullptr))) {}
 
 VoComPathname::~VoComPathname()
 {

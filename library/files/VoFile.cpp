@@ -27,8 +27,7 @@ void VoFile::MakeHeader(VFileHeader* header, uint32_t version, uint32_t second, 
 
 int VoFile::CheckHeader(const VFileHeader* read, const VFileHeader* expected)
 {
-    return (read->version >> 16) == (expected->version >> 16) &&
-                   read->second == expected->second &&
+    return (read->version >> 16) == (expected->version >> 16) && read->second == expected->second &&
                    memcmp(read->tag, expected->tag, 4) == 0
                ? 1
                : 0;

@@ -16,8 +16,7 @@ public:
     // small to hold those 8 bytes has no data: 0 and size 0.
     virtual int GetDataSize(const char* path, DWORD* size);
 
-    static void MakeHeader(VFileHeader* header, uint32_t version, uint32_t second,
-                           const char* tag);
+    static void MakeHeader(VFileHeader* header, uint32_t version, uint32_t second, const char* tag);
     // Only the high 16 bits of the version must match: the low half counts
     // compatible revisions.
     static int CheckHeader(const VFileHeader* read, const VFileHeader* expected);

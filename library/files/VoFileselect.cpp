@@ -29,8 +29,7 @@ std::vector<char> VoFileselect::BuildFilterList(const char* filter)
 DWORD VoFileselect::DialogFlags(BOOL open)
 {
     return open ? OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST
-                : OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_EXTENSIONDIFFERENT |
-                      OFN_OVERWRITEPROMPT;
+                : OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_EXTENSIONDIFFERENT | OFN_OVERWRITEPROMPT;
 }
 
 void VoFileselect::FillDialogRecord(OPENFILENAMEA* ofn, BOOL open, HWND owner, char* path,
@@ -51,15 +50,13 @@ void VoFileselect::FillDialogRecord(OPENFILENAMEA* ofn, BOOL open, HWND owner, c
     ofn->Flags = DialogFlags(open);
 }
 
-BOOL VoFileselect::ShowDialog(BOOL open, HWND owner, char* path, const char* filter,
-                              int filterRoom, const char* defaultExtension,
-                              const char* initialFolder)
+BOOL VoFileselect::ShowDialog(BOOL open, HWND owner, char* path, const char* filter, int filterRoom,
+                              const char* defaultExtension, const char* initialFolder)
 {
     std::vector<char> list = BuildFilterList(filter);
     char title[256] = "";
     OPENFILENAMEA ofn;
-    FillDialogRecord(&ofn, open, owner, path, list.data(), title, defaultExtension,
-                     initialFolder);
+    FillDialogRecord(&ofn, open, owner, path, list.data(), title, defaultExtension, initialFolder);
     return open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
 }
 

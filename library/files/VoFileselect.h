@@ -16,10 +16,10 @@ public:
     // the text itself.
     static BOOL ShowDialog(BOOL open, HWND owner, char* path, const char* filter, int filterRoom,
                            const char* defaultExtension, const char* initialFolder);
-    int ChooseOpenFile(HWND owner, const char* filter, int filterRoom,
-                       const char* defaultExtension, const char* initialFolder);
-    int ChooseSaveFile(HWND owner, const char* filter, int filterRoom,
-                       const char* defaultExtension, const char* initialFolder);
+    int ChooseOpenFile(HWND owner, const char* filter, int filterRoom, const char* defaultExtension,
+                       const char* initialFolder);
+    int ChooseSaveFile(HWND owner, const char* filter, int filterRoom, const char* defaultExtension,
+                       const char* initialFolder);
 
     // The dialog's filter list: the caller's "description|pattern|" entries
     // and the all-files entry, each "|" turned into NUL, ending in two NULs.
@@ -28,8 +28,8 @@ public:
     // Fills `ofn` as ShowDialog passes it; `filterList` and `title` (256
     // characters) must outlive the dialog.
     static void FillDialogRecord(OPENFILENAMEA* ofn, BOOL open, HWND owner, char* path,
-                                 const char* filterList, char* title,
-                                 const char* defaultExtension, const char* initialFolder);
+                                 const char* filterList, char* title, const char* defaultExtension,
+                                 const char* initialFolder);
 
     VoPathname m_chosen;
 

@@ -145,8 +145,8 @@ int VoPathname::Set(VoPathname* p, const char* text)
 
 int VoPathname::CreateDir(const char* path)
 {
-    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         CloseHandle(h);
         return 0;
@@ -189,8 +189,8 @@ DWORD VoPathname::FileCopy(const char* source, const char* target, BOOL failIfEx
 
 int VoPathname::ReadWholeFile(const char* path, void* buffer, DWORD count)
 {
-    HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     DWORD got = 0;
     BOOL ok = ReadFile(h, buffer, count, &got, nullptr);
@@ -200,8 +200,8 @@ int VoPathname::ReadWholeFile(const char* path, void* buffer, DWORD count)
 
 int VoPathname::WriteWholeFile(const char* path, const void* buffer, DWORD count)
 {
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     DWORD put = 0;
     BOOL ok = WriteFile(h, buffer, count, &put, nullptr);
@@ -212,8 +212,8 @@ int VoPathname::WriteWholeFile(const char* path, const void* buffer, DWORD count
 int VoPathname::QueryFileSize(const char* path, DWORD* size)
 {
     *size = 0;
-    HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     LARGE_INTEGER li;
     BOOL ok = GetFileSizeEx(h, &li);

@@ -7,10 +7,8 @@
 #include <string>
 
 VoShellFolder::VoShellFolder()
-    : m_owner(nullptr), m_token(nullptr), m_flags(0),
-      m_comInit(SUCCEEDED(CoInitialize(nullptr)))
-{
-}
+    : m_owner(nullptr), m_token(nullptr), m_flags(0), m_comInit(SUCCEEDED(CoInitialize(nullptr)))
+{}
 
 VoShellFolder::~VoShellFolder()
 {

@@ -23,8 +23,8 @@ private:
     VoLock& m_lock;
 };
 
-const uint32_t kArrayHead = 8;      // element size, count
-const uint32_t kRecordHead = 24;    // name, key, type
+const uint32_t kArrayHead = 8;   // element size, count
+const uint32_t kRecordHead = 24; // name, key, type
 const uint32_t kArrayRecordHead = kRecordHead + kArrayHead;
 const uint32_t kContainerHead = 36; // head, size, count, table size
 const uint32_t kElementHead = 24;   // owner tag, id, reserved
@@ -302,8 +302,8 @@ int32_t VoVFile::GetRecord(VoLinkList* directory, int32_t key, const char* name,
         // no element, and would let a tiny file ask for huge lists.
         if (count && size < kElementHead) return -1;
         if (!buffer) return static_cast<int32_t>(count);
-        int32_t copied = CopyElements(array, bytes - kRecordHead, buffer, bufferSize,
-                                      expectedSize, count);
+        int32_t copied =
+            CopyElements(array, bytes - kRecordHead, buffer, bufferSize, expectedSize, count);
         return copied > 0 ? copied : -1;
     }
     return buffer ? -1 : 0;
@@ -395,8 +395,8 @@ int VoVFile::Save(int32_t version, int32_t second, uint32_t* sum)
     uint8_t* buffer = static_cast<uint8_t*>(malloc(total));
     if (!buffer) return 0;
     VFileHeader header;
-    VoFile::MakeHeader(&header, static_cast<uint32_t>(m_version),
-                       static_cast<uint32_t>(m_second), ".pro");
+    VoFile::MakeHeader(&header, static_cast<uint32_t>(m_version), static_cast<uint32_t>(m_second),
+                       ".pro");
     memcpy(buffer, &header, sizeof header);
     if (WriteContainer(buffer + sizeof header, size, &head, &m_directory) < 0) {
         free(buffer);
@@ -802,8 +802,8 @@ int32_t VoVFile::AddSetList(const char* name, const char* owner)
     return id;
 }
 
-int32_t VoVFile::AddAppSet(const char* name, uint32_t size, int32_t recordVersion,
-                           int32_t category, const char* owner)
+int32_t VoVFile::AddAppSet(const char* name, uint32_t size, int32_t recordVersion, int32_t category,
+                           const char* owner)
 {
     if (category < 0 || category > 15 || size < sizeof(AppSetRecord)) return -1;
     Hold store(m_storeLock);
@@ -1074,8 +1074,7 @@ AppSetRecord* VoVFile::ResolveFromClass(const char* name, int32_t category, int 
     return ResolveFrom(&m_class, name, category, refuseDisabled, noEntry);
 }
 
-AppSetRecord* VoVFile::ResolveAppSet(const char* appName, const char* className,
-                                     int32_t category)
+AppSetRecord* VoVFile::ResolveAppSet(const char* appName, const char* className, int32_t category)
 {
     if (category < 0 || category > 15) return nullptr;
     Hold store(m_storeLock);
@@ -1162,14 +1161,14 @@ AppClassEntry* VoVFile::AddEntryForPath(const char* text, int appFlag, const cha
         if (id) *id = found;
         return e;
     }
-    int32_t added = appFlag ? AddApp(p.m_fname, owner, text) : AddClass(p.m_fname, owner, p.m_fname);
+    int32_t added =
+        appFlag ? AddApp(p.m_fname, owner, text) : AddClass(p.m_fname, owner, p.m_fname);
     if (added < 0) return nullptr;
     if (id) *id = added;
     return static_cast<AppClassEntry*>(FindEntry(appFlag ? LIST_APP : LIST_CLASS, added));
 }
 
-AppClassEntry* VoVFile::AddEntryForWindow(HWND window, int appFlag, const char* owner,
-                                          int32_t* id)
+AppClassEntry* VoVFile::AddEntryForWindow(HWND window, int appFlag, const char* owner, int32_t* id)
 {
     if (id) *id = -1;
     char name[MAX_PATH];
@@ -1188,8 +1187,8 @@ AppClassEntry* VoVFile::AddEntryForWindow(HWND window, int appFlag, const char* 
 uint32_t VoVFile::CopyOut(const void* element, VoLinkList* list, void* buffer, uint32_t size)
 {
     if (!element || !buffer) return 0;
-    const LinkNode* node = reinterpret_cast<const LinkNode*>(
-        static_cast<const uint8_t*>(element) - VoLinkList::kHeaderSize);
+    const LinkNode* node = reinterpret_cast<const LinkNode*>(static_cast<const uint8_t*>(element) -
+                                                             VoLinkList::kHeaderSize);
     uint32_t bytes = std::min(list->GetDataSize(node), size);
     memcpy(buffer, element, bytes);
     return bytes;
@@ -1209,21 +1208,19 @@ uint32_t VoVFile::CopyAppSet(const char* appName, const char* className, int32_t
 {
     if (category < 0 || category > 15) return 0;
     Hold store(m_storeLock);
-    return CopyOut(ResolveAppSet(appName, className, category), m_appSets[category], buffer,
-                   size);
+    return CopyOut(ResolveAppSet(appName, className, category), m_appSets[category], buffer, size);
 }
 
-uint32_t VoVFile::CopyEnabledAppSet(const char* appName, const char* className,
-                                    int32_t category, void* buffer, uint32_t size)
+uint32_t VoVFile::CopyEnabledAppSet(const char* appName, const char* className, int32_t category,
+                                    void* buffer, uint32_t size)
 {
     if (category < 0 || category > 15) return 0;
     Hold store(m_storeLock);
-    return CopyOut(ResolveEnabledAppSet(appName, className, category), m_appSets[category],
-                   buffer, size);
+    return CopyOut(ResolveEnabledAppSet(appName, className, category), m_appSets[category], buffer,
+                   size);
 }
 
-uint32_t VoVFile::CopyAppSetForWindow(HWND window, int32_t category, void* buffer,
-                                      uint32_t size)
+uint32_t VoVFile::CopyAppSetForWindow(HWND window, int32_t category, void* buffer, uint32_t size)
 {
     if (category < 0 || category > 15) return 0;
     Hold store(m_storeLock);

@@ -154,8 +154,8 @@ public:
     // Each copies at most `size` bytes of the element into `buffer` and
     // returns the bytes copied, 0 when nothing was found.
     uint32_t CopyEntry(int32_t type, int32_t id, void* buffer, uint32_t size);
-    uint32_t CopyAppSet(const char* appName, const char* className, int32_t category,
-                        void* buffer, uint32_t size);
+    uint32_t CopyAppSet(const char* appName, const char* className, int32_t category, void* buffer,
+                        uint32_t size);
     uint32_t CopyEnabledAppSet(const char* appName, const char* className, int32_t category,
                                void* buffer, uint32_t size);
     uint32_t CopyAppSetForWindow(HWND window, int32_t category, void* buffer, uint32_t size);

@@ -46,13 +46,9 @@ TEST(VoFile, HeaderLayoutAndCheck)
         int accepted;
     };
     const Case cases[] = {
-        {0x01091002, 7, "VOPR", 1},
-        {0x0109FFFF, 7, "VOPR", 1}, // only the low half differs
-        {0x01090000, 7, "VOPR", 1},
-        {0x01081002, 7, "VOPR", 0},
-        {0x02091002, 7, "VOPR", 0},
-        {0x01091002, 8, "VOPR", 0},
-        {0x01091002, 7, "VOPX", 0},
+        {0x01091002, 7, "VOPR", 1}, {0x0109FFFF, 7, "VOPR", 1}, // only the low half differs
+        {0x01090000, 7, "VOPR", 1}, {0x01081002, 7, "VOPR", 0}, {0x02091002, 7, "VOPR", 0},
+        {0x01091002, 8, "VOPR", 0}, {0x01091002, 7, "VOPX", 0},
     };
     for (const Case& c : cases) {
         VFileHeader read;

@@ -24,8 +24,8 @@ inline VFileHeader ExpectedHeader(uint32_t version = kVersion)
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::vector<uint8_t> out;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return out;
     DWORD size = GetFileSize(h, nullptr), got = 0;
     out.resize(size);
@@ -75,6 +75,5 @@ inline void Populate(VoVFile& store)
 // Marks the data of a category record so that tests can tell records apart.
 inline void MarkRecord(AppSetRecord* r, uint8_t mark, uint32_t size)
 {
-    memset(reinterpret_cast<uint8_t*>(r) + sizeof(AppSetRecord), mark,
-           size - sizeof(AppSetRecord));
+    memset(reinterpret_cast<uint8_t*>(r) + sizeof(AppSetRecord), mark, size - sizeof(AppSetRecord));
 }

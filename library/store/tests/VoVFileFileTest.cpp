@@ -207,8 +207,62 @@ TEST_F(StoreFile, RecordNamesOfAllCategoriesFit)
     EXPECT_EQ(0, store.BuildDirectory()); // PROINFO, APP, CLASS, SETLIST empty
     for (int32_t n = 0; n < 16; ++n)
         EXPECT_EQ(1, store.HasAppSetRecord(RECORD_KEY_APPSET, n)) << n;
-    EXPECT_EQ(0, store.PutRecord(store.GetDirectory(), store.GetList(LIST_APPSET), 5,
-                                 1, "VFILE_APPSET100"));
+    EXPECT_EQ(0, store.PutRecord(store.GetDirectory(), store.GetList(LIST_APPSET), 5, 1,
+                                 "VFILE_APPSET100"));
+}
+
+TEST_F(StoreFile, NestedContainerRecordReadsBack)
+{
+    VoVFile store(kVersion, 0);
+    Populate(store);
+    store.BuildDirectory();
+    const int32_t records = store.GetDirectory()->GetCount();
+    ASSERT_EQ(9, records); // information, APP, CLASS, SETLIST, categories 0-4
+    VoLinkList outer(17);
+    ASSERT_EQ(1, store.PutRecord(&outer, store.GetDirectory(), 7, 2, "NESTED"));
+    ASSERT_EQ(1, outer.GetCount());
+    const uint8_t* r = static_cast<const uint8_t*>(outer.GetData(outer.GetFirst()));
+    const uint32_t bytes = outer.GetDataSize(outer.GetFirst());
+    EXPECT_EQ(2, reinterpret_cast<const VFileRecordHead*>(r)->type);
+    uint32_t size;
+    memcpy(&size, r + 24, 4);
+    EXPECT_EQ(bytes, size) << "a nested container counts from its record's first byte";
+    VoLinkList back(17);
+    EXPECT_EQ(records, store.ReadContainer(&back, r, bytes));
+    EXPECT_EQ(records, back.GetCount());
+    // Putting it again replaces the record of the same key and name.
+    ASSERT_EQ(1, store.PutRecord(&outer, store.GetDirectory(), 7, 2, "NESTED"));
+    EXPECT_EQ(1, outer.GetCount());
+}
+
+TEST_F(StoreFile, CopyElementsHonoursLimitAndRoom)
+{
+    // Three stored elements of 30 bytes.
+    std::vector<uint8_t> stored(8 + 90);
+    PutU32(stored, 0, 30);
+    PutU32(stored, 4, 3);
+    for (size_t i = 0; i < 90; ++i)
+        stored[8 + i] = static_cast<uint8_t>(i);
+    std::vector<uint8_t> buffer(200, 0xEE);
+    struct Case
+    {
+        uint64_t storedBytes, room;
+        uint32_t expected, limit;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {98, 200, 30, 3, 3}, {98, 200, 40, 5, 3},
+        {98, 200, 20, 2, 2}, {97, 200, 30, 3, 0}, // elements reach past their record
+        {98, 119, 40, 3, 0},                      // no room for 3 x 40
+        {98, 200, 0, 3, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, VoVFile::CopyElements(stored.data(), c.storedBytes, buffer.data(),
+                                                  c.room, c.expected, c.limit))
+            << c.storedBytes << " " << c.room << " " << c.expected;
+    VoVFile::CopyElements(stored.data(), 98, buffer.data(), 200, 40, 3);
+    EXPECT_EQ(30, buffer[40]); // second element starts its own 40-byte slot
+    EXPECT_EQ(0, buffer[75]);  // and ends in zeros
 }
 
 // Crafted damage to a valid file: every case loads as invalid (or, where
@@ -286,21 +340,17 @@ TEST_F(StoreFile, CraftedFilesAreRefused)
         {"unterminated container name",
          [](std::vector<uint8_t>& b, size_t, size_t) { memset(&b[12], 'X', 16); }, true},
         {"unterminated record name",
-         [](std::vector<uint8_t>& b, size_t first, size_t) { memset(&b[first], 'X', 16); },
-         true},
+         [](std::vector<uint8_t>& b, size_t first, size_t) { memset(&b[first], 'X', 16); }, true},
         {"unterminated owner tag",
-         [](std::vector<uint8_t>& b, size_t, size_t app) { memset(&b[app + 32], 'X', 16); },
-         true},
+         [](std::vector<uint8_t>& b, size_t, size_t app) { memset(&b[app + 32], 'X', 16); }, true},
         {"unterminated key name",
          [](std::vector<uint8_t>& b, size_t, size_t app) { memset(&b[app + 32 + 28], 'K', 32); },
          true},
         {"unterminated path text",
-         [](std::vector<uint8_t>& b, size_t, size_t app) {
-             memset(&b[app + 32 + 60], 'T', 260);
-         },
+         [](std::vector<uint8_t>& b, size_t, size_t app) { memset(&b[app + 32 + 60], 'T', 260); },
          true},
-        {"wrong container key",
-         [](std::vector<uint8_t>& b, size_t, size_t) { PutU32(b, 28, 2); }, true},
+        {"wrong container key", [](std::vector<uint8_t>& b, size_t, size_t) { PutU32(b, 28, 2); },
+         true},
         {"information record of another type",
          [](std::vector<uint8_t>& b, size_t first, size_t) { PutU32(b, first + 20, 2); }, true},
     };
@@ -355,8 +405,8 @@ TEST_F(StoreFile, ReadsShareWithOtherReaders)
         Populate(store);
         ASSERT_EQ(1, store.Save(0, 0, &sum));
     }
-    HANDLE h = CreateFileA(Profile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(Profile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     VoVFile store(kVersion, 0);
     VFileHeader header = ExpectedHeader();

@@ -175,7 +175,7 @@ TEST(VoVFileMatch, NamesMatchOnFileTitle)
         {"\"NOTE\"", "C:\\WINDOWS\\NOTEPAD.EXE", 1},
         {"C:\\WINDOWS\\NOTEPAD.EXE", "\"pad\"", 1},
         {"C:\\WINDOWS\\CALC.EXE", "\"pad\"", 0},
-        {"\"\"", "\"\"", 1},          // two quotes alone: compared plainly
+        {"\"\"", "\"\"", 1}, // two quotes alone: compared plainly
         {"\"\"", "C:\\A\\X.EXE", 0},
         {"C:\\WINDOWS\\NOTEPAD.EXE", "C:\\WINDOWS\\WORDPAD.EXE", 0},
         {"Afx:40:8", "AFX:40:8", 1},
@@ -184,7 +184,9 @@ TEST(VoVFileMatch, NamesMatchOnFileTitle)
         // "ポ" (83 7C) none of "|"; the search must not start inside a pair.
         {"C:\\ゲーム\\ソポ.EXE", "\"ポ\"", 1},
         {"C:\\ゲーム\\ソポ.EXE", "\"|\"", 0},
-        {"C:\\A\\\x83\x5C" "B.EXE", "\"\\B\"", 0},
+        {"C:\\A\\\x83\x5C"
+         "B.EXE",
+         "\"\\B\"", 0},
         {"C:\\A\\ソ.EXE", "C:\\B\\ソ.DLL", 1},
     };
     for (const Case& c : cases)

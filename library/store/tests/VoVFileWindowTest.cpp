@@ -20,8 +20,8 @@ public:
         std::string command = "\"" + exe + "\" " + className;
         STARTUPINFOA si = {};
         si.cb = sizeof si;
-        if (CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                           nullptr, &si, &m_pi))
+        if (CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &si, &m_pi))
             CloseHandle(m_pi.hThread);
         else
             m_pi.hProcess = nullptr;

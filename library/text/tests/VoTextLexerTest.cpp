@@ -106,22 +106,23 @@ TEST(VoTextLexer, ClassifiesTokensOfOneLine)
         {"// note", {{TK_COMMENT, "// note", '/', 0}, Eol('/')}},
         {"/ note", {{TK_COMMENT, "// note", '/', 0}, Eol('/')}},
         {"x = 1 // tail",
-         {{TK_NAME, "x", 0, '='}, {TK_VALUE, "1", '=', '/'}, {TK_COMMENT, "// tail", '/', 0},
+         {{TK_NAME, "x", 0, '='},
+          {TK_VALUE, "1", '=', '/'},
+          {TK_COMMENT, "// tail", '/', 0},
           Eol('/')}},
         {"x/y", {{TK_VALUE, "x", 0, '/'}, {TK_VALUE, "y", '/', 0}, kEol}},
         {"[ APP ]", {{TK_SECTION, "APP", '[', ']'}, Eol('[')}},
         {"[A=B]", {{TK_SECTION, "A=B", '[', ']'}, Eol('[')}},
         {"ab[cd]", {{TK_VALUE, "ab", 0, '['}, {TK_SECTION, "cd", '[', ']'}, Eol(']')}},
-        {"f(a,b", {{TK_VALUE, "f", 0, '('}, {TK_PAREN, "a", '(', ','}, {TK_PAREN, "b", ',', 0},
-                   kEol}},
+        {"f(a,b",
+         {{TK_VALUE, "f", 0, '('}, {TK_PAREN, "a", '(', ','}, {TK_PAREN, "b", ',', 0}, kEol}},
         {"a)b", {{TK_VALUE, "a", 0, ')'}, {TK_PAREN, "b", ')', 0}, kEol}},
         {"k>v w>z", {{TK_ANGLE, "vw", '>', '>'}, {TK_ANGLE, "z", '>', 0}, kEol}},
         {"a:b", {{TK_VALUE, "a", 0, ':'}, {TK_COLON, "b", ':', 0}, kEol}},
-        {"@run x, @y",
-         {{TK_AT_FIRST, "@runx", 0, ','}, {TK_AT, "@y", ',', 0}, kEol}},
+        {"@run x, @y", {{TK_AT_FIRST, "@runx", 0, ','}, {TK_AT, "@y", ',', 0}, kEol}},
         {"@n = 1", {{TK_AT_FIRST, "@n", 0, '='}, {TK_VALUE, "1", '=', 0}, kEol}},
-        {"a,,b", {{TK_VALUE, "a", 0, ','}, {TK_PLAIN, "", ',', ','}, {TK_VALUE, "b", ',', 0},
-                  kEol}},
+        {"a,,b",
+         {{TK_VALUE, "a", 0, ','}, {TK_PLAIN, "", ',', ','}, {TK_VALUE, "b", ',', 0}, kEol}},
         {"   \t ", {kEol}},
     };
     for (const LineCase& c : cases) {
@@ -133,9 +134,13 @@ TEST(VoTextLexer, ClassifiesTokensOfOneLine)
 TEST(VoTextLexer, LinesEndInEolAndDepthResetsEachLine)
 {
     LexerFile f("a(b\n\n\nc\r\nd");
-    std::vector<Tok> expect = {{TK_VALUE, "a", 0, '('}, {TK_PAREN, "b", '(', 0}, kEol,
-                               {TK_VALUE, "c", 0, 0},   kEol,
-                               {TK_VALUE, "d", 0, 0},   kEol};
+    std::vector<Tok> expect = {{TK_VALUE, "a", 0, '('},
+                               {TK_PAREN, "b", '(', 0},
+                               kEol,
+                               {TK_VALUE, "c", 0, 0},
+                               kEol,
+                               {TK_VALUE, "d", 0, 0},
+                               kEol};
     EXPECT_EQ(expect, f.Tokens());
 }
 
