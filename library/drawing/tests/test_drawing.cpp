@@ -369,6 +369,26 @@ TEST_F(SurfaceTest, BusySurfaceRefusesToDraw)
     EXPECT_EQ(kBlue, canvas.At(0, 0));
 }
 
+TEST_F(SurfaceTest, PalettePathLoadsIntoTheSurfaceAndStillPresents)
+{
+    VoPalette palette;
+    VoSurface surface(85, 85, &palette);
+    ASSERT_EQ(1, surface.Create(window.hwnd, WHITE_BRUSH, Self(), Res(kSheet8)));
+    EXPECT_NE(nullptr, palette.GetPalette());
+    surface.ClearPage(-1);
+    Canvas canvas(85, 85, kRed);
+    ASSERT_EQ(1, surface.Present(canvas.dc));
+    EXPECT_EQ(kWhite, canvas.At(84, 84));
+    // A palette that cannot be built leaves the surface working without one.
+    VoPalette none;
+    VoSurface plain(85, 85, &none);
+    ASSERT_EQ(1, plain.Create(window.hwnd, WHITE_BRUSH, Self(), Res(kShort4)));
+    EXPECT_EQ(nullptr, none.GetPalette());
+    plain.ClearPage(-1);
+    ASSERT_EQ(1, plain.Present(canvas.dc));
+    EXPECT_EQ(kWhite, canvas.At(0, 0));
+}
+
 TEST(RegionTest, RoundRectBarsShapeTheWindow)
 {
     TestWindow window;
