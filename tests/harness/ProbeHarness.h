@@ -1,0 +1,105 @@
+// Driving side of the cross-process tests: starts programs from the build's
+// bin folder, watches a probe's message log, records hook notifications and
+// makes real input. Every wait is a bounded poll.
+#pragma once
+
+#include "tests/harness/ProbeProtocol.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Polls `condition` every 10 ms until it holds or `timeoutMs` passed.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+
+// The Windows path of a program in the build's bin folder (VO_BIN_DIR).
+std::string BinPath(const char* program);
+
+// Runs a program to its end and returns its exit code (-1 when it could not
+// run or did not end in time); its standard output goes to `output`.
+int RunProgram(const std::string& commandLine, std::string* output, DWORD timeoutMs = 30000);
+
+class ProbeProcess
+{
+public:
+    ProbeProcess() = default;
+    ~ProbeProcess();
+    ProbeProcess(const ProbeProcess&) = delete;
+    ProbeProcess& operator=(const ProbeProcess&) = delete;
+
+    // Starts vo_probe.exe and waits until its windows exist.
+    bool Start(const char* name);
+    void Stop();
+
+    HWND Top() const { return (HWND)(uintptr_t)m_shared->top; }
+    HWND Child() const { return (HWND)(uintptr_t)m_shared->child; }
+    HWND Other() const { return (HWND)(uintptr_t)m_shared->other; }
+    const probe::Shared& Shared() const { return *m_shared; }
+
+    // Log position to look from, so that a check sees only what came after.
+    uint32_t Mark() const { return (uint32_t)m_shared->count; }
+    // Events since `mark` matching the window and message (0 = any window).
+    std::vector<probe::Event> Events(uint32_t mark, HWND window, UINT message) const;
+    bool WaitForEvent(uint32_t mark, HWND window, UINT message, DWORD timeoutMs = 20000) const;
+
+    // Sends a command with a time-out; returns its result, or -1.
+    LRESULT Command(probe::Command command, WPARAM wParam = 0) const;
+
+private:
+    HANDLE m_process = nullptr;
+    HANDLE m_mapping = nullptr;
+    probe::Shared* m_shared = nullptr;
+};
+
+struct Notification {
+    unsigned code;
+    unsigned low;
+    LPARAM lParam;
+    bool threadNotice; // posted to the recorder's thread, not its window
+};
+
+// A message-only window on a thread of its own that records every carrier
+// message it or its thread receives.
+class NotifyRecorder
+{
+public:
+    explicit NotifyRecorder(UINT carrier);
+    ~NotifyRecorder();
+    NotifyRecorder(const NotifyRecorder&) = delete;
+    NotifyRecorder& operator=(const NotifyRecorder&) = delete;
+
+    HWND Window() const { return m_window; }
+    DWORD ThreadId() const { return m_threadId; }
+
+    size_t Mark();
+    std::vector<Notification> Since(size_t mark);
+    std::vector<Notification> Matching(size_t mark, unsigned code);
+    bool WaitFor(size_t mark, unsigned code, DWORD timeoutMs = 20000);
+    bool WaitForParam(size_t mark, unsigned code, LPARAM lParam, DWORD timeoutMs = 20000);
+
+private:
+    static DWORD WINAPI Run(void* self);
+
+    UINT m_carrier;
+    HANDLE m_thread = nullptr;
+    HANDLE m_ready = nullptr;
+    DWORD m_threadId = 0;
+    HWND m_window = nullptr;
+    std::mutex m_lock;
+    std::vector<Notification> m_log;
+};
+
+// Real input through SendInput.
+void MoveCursor(int x, int y);
+void MouseButton(DWORD flags, DWORD data = 0);
+void Wheel(int delta);
+// Centre of a window's rectangle in screen coordinates.
+POINT Centre(HWND window);
+
+} // namespace harness
