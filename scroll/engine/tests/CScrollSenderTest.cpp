@@ -380,3 +380,53 @@ TEST_F(SenderTest, BindingWithoutReadLeavesOnlyMessageAndWheelScrolling)
 }
 
 } // namespace
+
+namespace {
+
+int g_foreignCalls;
+HWND g_foreignWindow;
+int g_foreignBar;
+
+int __cdecl FakeForeignReader(HWND window, int bar, SCROLLINFO* info, unsigned)
+{
+    ++g_foreignCalls;
+    g_foreignWindow = window;
+    g_foreignBar = bar;
+    info->nMin = 0;
+    info->nMax = 59;
+    info->nPage = 10;
+    info->nPos = 42;
+    return 1;
+}
+
+TEST_F(SenderTest, StandardBarThatCannotBeReadDirectlyIsReadThroughTheForeignReader)
+{
+    // The parent pane has no scroll bars, so GetScrollInfo fails on it just as
+    // it fails under Wine on another process's window.
+    struct ReaderInstalled
+    {
+        ReaderInstalled() { CScrollSender::SetForeignScrollInfoReader(FakeForeignReader); }
+        ~ReaderInstalled() { CScrollSender::SetForeignScrollInfoReader(nullptr); }
+    } installed;
+    g_foreignCalls = 0;
+    SCROLLINFO info = {};
+    vertical_.Bind(target_.top, target_.parent, nullptr, 0, 1);
+    EXPECT_EQ(vertical_.GetPosition(0, &info), 42);
+    EXPECT_EQ(g_foreignWindow, target_.parent);
+    EXPECT_EQ(g_foreignBar, SB_VERT);
+    EXPECT_EQ(vertical_.PositionScrollV(20, POST_VERTICAL), 2);
+    EXPECT_EQ(Received(2)[0].wParam, MAKEWPARAM(SB_THUMBPOSITION, 50));
+
+    // Readable bars and bindings made without a read never ask it.
+    target_.SetPositions(7);
+    const int calls = g_foreignCalls;
+    vertical_.Bind(target_.top, target_.receiver, nullptr, 0, 1);
+    EXPECT_EQ(vertical_.GetPosition(0, &info), 7);
+    vertical_.Bind(target_.top, target_.parent, target_.control, 0, 1);
+    EXPECT_EQ(vertical_.GetPosition(0, &info), 7);
+    vertical_.Bind(target_.top, target_.parent, nullptr, 0, 0);
+    EXPECT_EQ(vertical_.GetPosition(0, &info), -1);
+    EXPECT_EQ(g_foreignCalls, calls);
+}
+
+} // namespace
