@@ -38,8 +38,7 @@ T Bind(HMODULE module, const char* name)
 VoFindModule::VoFindModule()
     : psapi_(LoadLibraryA("PSAPI.DLL")), kernel32_(LoadLibraryA("Kernel32.DLL")),
       osVersion_(GetOsVersionCode(nullptr))
-{
-}
+{}
 
 VoFindModule::~VoFindModule()
 {

@@ -46,7 +46,7 @@ HWND VoFindWindow::GetProcessTopWindow(HWND window)
 
 HWND VoFindWindow::GetFrameWindow(HWND window)
 {
-    const LONG_PTR overlapped = WS_OVERLAPPEDWINDOW;         // 0x00CF0000
+    const LONG_PTR overlapped = WS_OVERLAPPEDWINDOW;           // 0x00CF0000
     const LONG_PTR popup = static_cast<DWORD>(WS_POPUPWINDOW); // 0x80880000
     HWND current = window;
     for (HWND parent = GetParent(current); parent; parent = GetParent(current)) {
@@ -60,6 +60,7 @@ HWND VoFindWindow::GetFrameWindow(HWND window)
 HWND VoFindWindow::GetRootWindow(HWND window)
 {
     HWND current = window;
-    for (HWND parent = GetParent(current); parent; parent = GetParent(current)) current = parent;
+    for (HWND parent = GetParent(current); parent; parent = GetParent(current))
+        current = parent;
     return current;
 }

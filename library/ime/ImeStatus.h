@@ -14,7 +14,7 @@ struct ImeStatus
     uint32_t sentence;   // sentence mode
     // State: 1 when the modes were read from an input context. Request: 0 changes nothing.
     uint32_t valid;
-    uint32_t open;       // open status
+    uint32_t open; // open status
     // State: composition start and end counts (a composition runs while they
     // differ). Request: request number and applied number.
     uint32_t startCount;

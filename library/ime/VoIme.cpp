@@ -30,10 +30,9 @@ int CallRecord(VoIme::ImeRecordFn function, ImeStatus* record)
 } // namespace
 
 VoIme::VoIme()
-    : saved_(), current_(), firstMessage_(0), secondMessage_(0), module_(nullptr),
-      getIme_(nullptr), setIme_(nullptr), setImeThread_(nullptr)
-{
-}
+    : saved_(), current_(), firstMessage_(0), secondMessage_(0), module_(nullptr), getIme_(nullptr),
+      setIme_(nullptr), setImeThread_(nullptr)
+{}
 
 int VoIme::Bind(UINT, HMODULE hookLibrary, DWORD noticeThread)
 {

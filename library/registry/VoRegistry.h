@@ -24,7 +24,10 @@ public:
     HKEY OpenAppKey(HKEY root, const char* application, const char* subKey, int* create);
     HKEY OpenUserAppKey(const char* application, const char* subKey, int* create);
 
-    enum { kStringSize = 260 };
+    enum
+    {
+        kStringSize = 260
+    };
     // A REG_SZ value into a buffer of kStringSize bytes, always terminated.
     // Returns its length, or -1 (buffer empty) when the value is missing, not
     // REG_SZ or does not fit.

@@ -42,11 +42,16 @@ TEST(OsVersion, CodeFollowsPlatformAndVersion)
         DWORD platform, major, minor;
         int32_t code;
     } cases[] = {
-        {VER_PLATFORM_WIN32s, 3, 1, 0x100},      {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0x200},
-        {VER_PLATFORM_WIN32_NT, 4, 0, 0x400},    {VER_PLATFORM_WIN32_NT, 5, 0, 0x800},
-        {VER_PLATFORM_WIN32_NT, 5, 1, 0xA00},    {VER_PLATFORM_WIN32_NT, 5, 2, 0xB00},
-        {VER_PLATFORM_WIN32_NT, 6, 0, 0xC00},    {VER_PLATFORM_WIN32_NT, 6, 1, 0xD00},
-        {VER_PLATFORM_WIN32_NT, 10, 0, 0xC00},   {VER_PLATFORM_WIN32_NT, 6, 3, 0xD00},
+        {VER_PLATFORM_WIN32s, 3, 1, 0x100},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 0x200},
+        {VER_PLATFORM_WIN32_NT, 4, 0, 0x400},
+        {VER_PLATFORM_WIN32_NT, 5, 0, 0x800},
+        {VER_PLATFORM_WIN32_NT, 5, 1, 0xA00},
+        {VER_PLATFORM_WIN32_NT, 5, 2, 0xB00},
+        {VER_PLATFORM_WIN32_NT, 6, 0, 0xC00},
+        {VER_PLATFORM_WIN32_NT, 6, 1, 0xD00},
+        {VER_PLATFORM_WIN32_NT, 10, 0, 0xC00},
+        {VER_PLATFORM_WIN32_NT, 6, 3, 0xD00},
         {7, 6, 1, 0},
     };
     for (const Case& c : cases) {
@@ -82,14 +87,18 @@ TEST(FindModule, ShellProcessWindowsAreNamedAfterTheirRootClass)
         const char* rootClass;
         const char* name;
     } cases[] = {
-        {"CabinetWClass", "CABINETWCLASS"}, {"ExploreWClass", "EXPLORER"},
-        {"IEFrame", "IEXPLORE"},            {"Progman", "PROGMAN"},
-        {"WorkerW", "WORKERW"},             {"Shell_TrayWnd", "SHELL_TRAYWND"},
+        {"CabinetWClass", "CABINETWCLASS"},
+        {"ExploreWClass", "EXPLORER"},
+        {"IEFrame", "IEXPLORE"},
+        {"Progman", "PROGMAN"},
+        {"WorkerW", "WORKERW"},
+        {"Shell_TrayWnd", "SHELL_TRAYWND"},
         {"VoOtherRoot", "EXPLORER?"},
     };
     const char* title = "vo-shell-probe";
     std::string arguments = title;
-    for (const Case& c : cases) arguments += std::string(" ") + c.rootClass;
+    for (const Case& c : cases)
+        arguments += std::string(" ") + c.rootClass;
     {
         ChildProcess probe;
         ASSERT_TRUE(probe.Start(explorer, arguments));
@@ -156,8 +165,8 @@ TEST(FindModule, OtherProgramsKeepTheirPathAndGoneWindowsFallBack)
     EXPECT_EQ(0u, finder.GetWindowModule(window, module, sizeof(module)));
     EXPECT_STREQ("", module);
     strcpy(className, "stale");
-    EXPECT_EQ(1, finder.GetModuleAndClass(window, module, sizeof(module), className,
-                                          sizeof(className)));
+    EXPECT_EQ(
+        1, finder.GetModuleAndClass(window, module, sizeof(module), className, sizeof(className)));
     EXPECT_STREQ("DEFAULT", module);
     EXPECT_STREQ("", className);
     // A process that does not exist yields nothing by either path.

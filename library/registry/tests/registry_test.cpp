@@ -16,10 +16,7 @@ namespace {
 class RegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        app_ = "VoRegTest" + std::to_string(GetCurrentProcessId());
-    }
+    void SetUp() override { app_ = "VoRegTest" + std::to_string(GetCurrentProcessId()); }
     void TearDown() override
     {
         HKEY maker = registry_.OpenKey(HKEY_CURRENT_USER, "Software\\Vorlanthe");
@@ -90,9 +87,8 @@ TEST_F(RegistryTest, StringsRoundTripAndOddValuesReadAsMissing)
         int length;
         std::string text;
     } cases[] = {
-        {"Path", 5, "C:\\ab"}, {"Empty", 0, ""},      {"Fits", 259, fits},
-        {"Bare", 5, "abcde"},  {"TooLong", -1, ""},   {"Number", -1, ""},
-        {"Missing", -1, ""},
+        {"Path", 5, "C:\\ab"}, {"Empty", 0, ""},   {"Fits", 259, fits}, {"Bare", 5, "abcde"},
+        {"TooLong", -1, ""},   {"Number", -1, ""}, {"Missing", -1, ""},
     };
     for (const Case& c : cases) {
         char buffer[VoRegistry::kStringSize + 8];

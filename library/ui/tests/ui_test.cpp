@@ -162,7 +162,8 @@ TEST(Menu, PopupItemsAreEnabledGreyedAndTracked)
     } cases[] = {{1002, 0, true}, {1002, 1, false}, {1001, 0, true}, {1001, 5, false}};
     for (const Case& c : cases) {
         menu.EnableItem(c.command, c.enable);
-        EXPECT_EQ(c.grayed, (GetMenuState(menu.GetPopup(), c.command, MF_BYCOMMAND) & MF_GRAYED) != 0)
+        EXPECT_EQ(c.grayed,
+                  (GetMenuState(menu.GetPopup(), c.command, MF_BYCOMMAND) & MF_GRAYED) != 0)
             << c.command << " " << c.enable;
     }
 
@@ -171,9 +172,9 @@ TEST(Menu, PopupItemsAreEnabledGreyedAndTracked)
     windowClass.hInstance = instance;
     windowClass.lpszClassName = "VoMenuOwner";
     RegisterClassA(&windowClass);
-    HWND owner = CreateWindowExA(0, "VoMenuOwner", "vo-menu-owner",
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300, 200, nullptr,
-                                 nullptr, instance, nullptr);
+    HWND owner =
+        CreateWindowExA(0, "VoMenuOwner", "vo-menu-owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60,
+                        300, 200, nullptr, nullptr, instance, nullptr);
     ASSERT_NE(nullptr, owner);
     SetForegroundWindow(owner);
 
@@ -193,7 +194,8 @@ TEST(Menu, PopupItemsAreEnabledGreyedAndTracked)
     EXPECT_TRUE(opened);
     MSG message;
     EXPECT_TRUE(WaitFor([&] {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
         return g_command != 0;
     }));
     EXPECT_EQ(1001u, g_command);
