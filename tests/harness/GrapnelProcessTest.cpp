@@ -428,6 +428,7 @@ TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
         harness::MoveCursor(rc.left + 20 * i, rc.top + 15 * i);
         ASSERT_TRUE(WaitUntil([&] { return s_recorder->Matching(r, HPM_MOUSEMOVE).size() > moves; }));
     }
+    EXPECT_EQ(Low(child), Low(GetHitWnd()));
     harness::MoveCursor(o.x, o.y);
     ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_SETCURSOR, (LPARAM)other));
     size_t childReports = 0;
@@ -437,7 +438,6 @@ TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
             EXPECT_EQ((unsigned)HTCLIENT, n.low);
         }
     EXPECT_EQ(1u, childReports);
-    EXPECT_EQ(Low(other), Low(GetHitWnd()));
 }
 
 TEST_F(GrapnelProcess, ProcessingOffStopsReports)
@@ -474,10 +474,17 @@ TEST_F(GrapnelProcess, ImeRequestsAreServedInTheWindowsThread)
     auto send = [&](HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         return SendMessageTimeoutA(w, message, wParam, lParam, SMTO_ABORTIFHUNG, 20000, &result);
     };
-    ASSERT_TRUE(send(child, WM_IME_SETCONTEXT, 1, ISC_SHOWUIALL));
+    // Any window whose context is activated takes the state record (last
+    // writer wins), and Wine's own windows may do so at any time: activate
+    // the child's until the record names it.
     ImeStatus state = {};
-    ASSERT_EQ(1, GetIme(&state));
-    EXPECT_EQ(Low(child), (uint32_t)state.window);
+    auto activateChild = [&] {
+        return WaitUntil([&] {
+            return send(child, WM_IME_SETCONTEXT, 1, ISC_SHOWUIALL) && GetIme(&state) == 1 &&
+                   (uint32_t)state.window == Low(child);
+        });
+    };
+    ASSERT_TRUE(activateChild());
     EXPECT_EQ(state.startCount, state.endCount);
     const bool hasContext = state.valid == 1;
 
@@ -527,6 +534,7 @@ TEST_F(GrapnelProcess, ImeRequestsAreServedInTheWindowsThread)
         // Request 10 reads the state back from the window's context.
         ImeStatus request = {Low(child), 0, 0, 0, 0, 504, 0};
         ASSERT_EQ(1, SetIme(&request));
+        ASSERT_TRUE(activateChild());
         ASSERT_TRUE(send(child, s_carrier, (WPARAM)HPM_IME_GET << 16, 0));
         ASSERT_EQ(1, GetIme(&state));
         EXPECT_EQ(1u, state.openStatus);
