@@ -18,7 +18,23 @@ char* ComposeAboutLine(const char* title, const char* versionText, char* buffer,
     if (size == 0) return buffer;
     // snprintf truncates and terminates; a long title loses its tail, never
     // the memory behind the buffer.
-    snprintf(buffer, size, "%s  %s", title ? title : "", versionText ? versionText : "");
+    int wanted =
+        snprintf(buffer, size, "%s  %s", title ? title : "", versionText ? versionText : "");
+    if (wanted >= static_cast<int>(size)) {
+        // Drop a lead byte whose trail byte was cut off.
+        size_t i = 0;
+        while (buffer[i]) {
+            if (IsDBCSLeadByte(static_cast<BYTE>(buffer[i]))) {
+                if (!buffer[i + 1]) {
+                    buffer[i] = '\0';
+                    break;
+                }
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+    }
     return buffer;
 }
 

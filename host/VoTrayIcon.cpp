@@ -4,6 +4,10 @@
 
 namespace {
 
+// The shell reads the record by its size; the 32-bit host passes the
+// version-2 record of 488 bytes.
+static_assert(sizeof(void*) != 4 || NOTIFYICONDATAA_V2_SIZE == 488, "tray record size");
+
 void CopyBounded(char* dst, size_t size, const char* src)
 {
     if (!src) src = "";

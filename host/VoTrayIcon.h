@@ -49,7 +49,6 @@ private:
     HWND m_owner;
     NOTIFYICONDATAA m_data;
     UINT m_iconId;
-    uint32_t m_reserved = 0;
     HMENU m_popup = nullptr;
     UINT m_callbackId;
     UINT m_taskbarCreatedId;
