@@ -17,7 +17,8 @@ T BindExport(HMODULE module, const char* name)
 }
 
 // The hook library is another module: nothing it throws may leave through us.
-int CallRecord(VoIme::ImeRecordFn function, ImeStatus* record)
+template <typename Function, typename Record>
+int CallRecord(Function function, Record* record)
 {
     if (!function || !record) return 0;
     try {
@@ -43,8 +44,8 @@ int VoIme::Bind(UINT, HMODULE hookLibrary, DWORD noticeThread)
     setIme_ = nullptr;
     setImeThread_ = nullptr;
     if (!module_) return 1;
-    getIme_ = BindExport<ImeRecordFn>(module_, "GetIme");
-    setIme_ = BindExport<ImeRecordFn>(module_, "SetIme");
+    getIme_ = BindExport<ImeGetFn>(module_, "GetIme");
+    setIme_ = BindExport<ImeSetFn>(module_, "SetIme");
     setImeThread_ = BindExport<ImeThreadFn>(module_, "SetImeThread");
     // The hook library keeps a single notice thread: a binder that does not
     // handle the notices must not take them away from the one that does.
@@ -62,7 +63,7 @@ int VoIme::GetIme(ImeStatus* record)
     return CallRecord(getIme_, record);
 }
 
-int VoIme::SetIme(ImeStatus* record)
+int VoIme::SetIme(const ImeStatus* record)
 {
     return CallRecord(setIme_, record);
 }

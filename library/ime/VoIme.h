@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/ime/ImeStatus.h"
+#include "hook/HookStateBlock.h"
 
 #include <windows.h>
 #include <cstdint>
@@ -11,7 +11,9 @@
 class VoIme
 {
 public:
-    typedef int (*ImeRecordFn)(ImeStatus* record);
+    // The hook library's exports are plain C functions (cdecl).
+    typedef int (*ImeGetFn)(ImeStatus* record);
+    typedef int (*ImeSetFn)(const ImeStatus* record);
     typedef int (*ImeThreadFn)(uint32_t threadId);
 
     VoIme();
@@ -29,7 +31,7 @@ public:
     // function is not bound or failed.
     int GetIme(ImeStatus* record);
     // The caller's record into the hook library's IME request record; 1 or 0.
-    int SetIme(ImeStatus* record);
+    int SetIme(const ImeStatus* record);
 
     // The carrier messages: "VO_HPM_REQ64" and "VO_HPM_REQ" in 64-bit builds,
     // "VO_HPM_REQ" and "VO_HPM_NULL" in 32-bit builds.
@@ -43,7 +45,7 @@ protected:
     UINT firstMessage_;
     UINT secondMessage_;
     HMODULE module_;
-    ImeRecordFn getIme_;
-    ImeRecordFn setIme_;
+    ImeGetFn getIme_;
+    ImeSetFn setIme_;
     ImeThreadFn setImeThread_;
 };

@@ -66,7 +66,7 @@ TEST_F(ImeBindingTest, BindingRegistersTheNoticeThreadOnlyWhenAsked)
         EXPECT_EQ(1, ime.GetIme(&state)) << c.who;
         EXPECT_EQ(0x1234u, state.window);
         EXPECT_EQ(0x19u, state.conversion);
-        EXPECT_EQ(1u, state.open);
+        EXPECT_EQ(1u, state.openStatus);
         EXPECT_EQ(3u, state.startCount);
     }
     VoIme ime;
