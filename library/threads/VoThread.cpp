@@ -63,6 +63,12 @@ int VoThread::SetSuspended(int suspend)
     if (m_thread) {
         if (m_suspended == 0 && suspend) {
             if (SuspendThread(m_thread) == static_cast<DWORD>(-1)) return 0;
+            // SuspendThread only requests the stop; reading the context waits
+            // until the thread really stands, before the caller edits what it
+            // reads.
+            CONTEXT ctx = {};
+            ctx.ContextFlags = CONTEXT_CONTROL;
+            GetThreadContext(m_thread, &ctx);
         } else if (m_suspended == 1 && !suspend) {
             if (ResumeThread(m_thread) == static_cast<DWORD>(-1)) return 0;
             // Bounded: a thread that ends before making its queue signals

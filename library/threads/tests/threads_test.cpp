@@ -67,6 +67,17 @@ struct Recorder
 
 const UINT kProbe = WM_APP + 7;
 
+// Kernel plus user time a thread has used, in 100 ns units.
+ULONGLONG CpuTime(HANDLE thread)
+{
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(thread, &created, &exited, &kernel, &user);
+    auto ticks = [](const FILETIME& f) {
+        return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+    };
+    return ticks(kernel) + ticks(user);
+}
+
 UINT ControlMessage()
 {
     return RegisterWindowMessageA(sizeof(void*) == 8 ? "VO_HPM_REQ64" : "VO_HPM_REQ");
@@ -229,6 +240,11 @@ TEST(EventThread, StaysServingWhenAHandleInTheSetGoesBad)
         PostThreadMessageA(t.GetThreadId(), kProbe, i, 0);
         ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, i) == 1; })) << i;
     }
+    // Idle with the bad handle still in the set: the thread must block, not
+    // retry a wait that fails at once. Measured over a fixed window.
+    const ULONGLONG before = CpuTime(t.GetHandle());
+    Sleep(300);
+    EXPECT_LT(CpuTime(t.GetHandle()) - before, 300000u) << "100 ns units of CPU while idle";
     t.RemoveHandle(bad);
     EXPECT_EQ(1, t.Stop(kBoundMs));
 }
