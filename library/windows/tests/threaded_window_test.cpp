@@ -264,6 +264,9 @@ TEST_F(Popup, FirstShowingPlacesAndSizesTheWindow)
 TEST_F(Popup, FadeStepsDownToZeroAndHides)
 {
     HWND w = pop->GetHwnd();
+    // Below the cursor, never under it: touching the popup hides it at once.
+    ASSERT_TRUE(CursorAt(300, 200));
+    pop->SetPositionMode(VoPopwnd::kBelowCursor);
     pop->SetDisplayTime(100);
     pop->SetFadeTime(500);
     // Opacities below 10 used to have no step and never ended.
@@ -291,6 +294,8 @@ TEST_F(Popup, FadeStepsDownToZeroAndHides)
 TEST_F(Popup, EndlessDisplayTimeNeverFades)
 {
     HWND w = pop->GetHwnd();
+    ASSERT_TRUE(CursorAt(300, 200));
+    pop->SetPositionMode(VoPopwnd::kBelowCursor);
     pop->SetOpacity(100);
     pop->SetDisplayTime(0xFFFFFFFFu);
     pop->PostShow();
@@ -346,6 +351,7 @@ TEST_F(Popup, NeverTakesTheForegroundFromAnotherProcess)
         return front && GetForegroundWindow() == front;
     }));
     ASSERT_TRUE(CursorAt(400, 300));
+    pop->SetPositionMode(VoPopwnd::kBelowCursor);
     pop->SetDisplayTime(0xFFFFFFFFu);
     pop->PostShow();
     HWND w = pop->GetHwnd();
