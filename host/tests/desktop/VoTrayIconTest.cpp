@@ -1,4 +1,5 @@
 #include "host/VeltrResource.h"
+#include "host/VoHotKeys.h"
 #include "host/VoTrayIcon.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     if (message == WM_USER) ++g_afterMenu;
+    if (g_tray && message == WM_HOTKEY) {
+        g_tray->ShowMenu();
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -216,6 +221,41 @@ TEST_F(TrayIconTest, OnlyRightButtonReleaseOnTheIconOpensTheMenuAtTheCursor)
             EXPECT_EQ(150, seen.rect.top) << c.what;
         }
     }
+}
+
+TEST_F(TrayIconTest, WindowsKeyHotkeyOpensTheMenuAtTheCursor)
+{
+    VoHotKeys hotkeys;
+    hotkeys.SetWindow(owner);
+    ASSERT_EQ(1, hotkeys.SetHotKey(VELTR_HOTKEY_ID, 'Z', MOD_WIN));
+    ASSERT_TRUE(SetCursorPos(240, 180));
+    INPUT in[4] = {};
+    WORD keys[4] = {VK_LWIN, 'Z', 'Z', VK_LWIN};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = keys[i];
+        in[i].ki.dwFlags =
+            (i >= 2 ? KEYEVENTF_KEYUP : 0) | (keys[i] == VK_LWIN ? KEYEVENTF_EXTENDEDKEY : 0);
+    }
+    ASSERT_EQ(4u, SendInput(4, in, sizeof(INPUT)));
+    // The owner's loop receives WM_HOTKEY and tracks the menu inside it.
+    MenuSeen seen;
+    CallWatchingMenu(
+        owner,
+        [&] {
+            for (DWORD start = GetTickCount(); GetTickCount() - start < 20000 && !g_afterMenu;) {
+                MSG msg;
+                while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageA(&msg);
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            }
+            return 0;
+        },
+        seen);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(1, g_afterMenu);
+    EXPECT_EQ(240, seen.rect.left);
+    EXPECT_EQ(180, seen.rect.top);
 }
 
 } // namespace
