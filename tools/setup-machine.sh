@@ -9,7 +9,7 @@ as_root() {
 }
 
 packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools googletest
-          wine wine64 wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic
+          wine wine64 wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic fonts-wine
           ca-certificates)
 
 missing=()
