@@ -75,6 +75,28 @@ LRESULT CALLBACK WheelDriverProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
+struct HungDriver {
+    HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HWND window = nullptr;
+};
+
+DWORD WINAPI HungDriverThread(void* p)
+{
+    HungDriver* d = static_cast<HungDriver*>(p);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "MouseZ";
+    RegisterClassA(&wc);
+    d->window = CreateWindowA("MouseZ", "Magellan MSWHEEL", 0, 0, 0, 0, 0, nullptr, nullptr,
+                              nullptr, nullptr);
+    SetEvent(d->created);
+    // Never answers its messages until released.
+    WaitForSingleObject(d->release, 30000);
+    DestroyWindow(d->window);
+    return 0;
+}
+
 } // namespace
 
 TEST(InitSharedMemory, FreshBlockHoldsOnlyTheInitialValues)
@@ -123,6 +145,26 @@ TEST(InitSharedMemory, FreshBlockHoldsOnlyTheInitialValues)
         EXPECT_EQ(0, std::memcmp(&block, zero, sizeof zero));
         if (wheel) DestroyWindow(wheel);
     }
+}
+
+TEST(InitSharedMemory, HungWheelDriverWindowDoesNotHoldTheHostUp)
+{
+    HungDriver driver;
+    HANDLE thread = CreateThread(nullptr, 0, HungDriverThread, &driver, 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(driver.created, 10000));
+    ASSERT_NE(nullptr, driver.window);
+    unsigned char bytes[VO_HOOK_BLOCK_SIZE];
+    const DWORD start = GetTickCount();
+    ASSERT_EQ(1, InitSharedMemory(0, nullptr, bytes));
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    HookStateBlock block;
+    std::memcpy(&block, bytes, sizeof block);
+    EXPECT_EQ(RegisterWindowMessageA(VO_LEGACY_WHEEL_NAME), block.legacyWheelMessage);
+    SetEvent(driver.release);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(driver.created);
+    CloseHandle(driver.release);
 }
 
 TEST(InitSharedMemory, ExistingBlockKeepsItsContentsButHookTablesStartAfresh)

@@ -604,6 +604,24 @@ TEST_F(GrapnelProcess, ScrollInformationFallbackMatchesTheWindowsOwnAnswer)
         EXPECT_EQ(c.pos, info.nPos);
     }
     EXPECT_EQ(123, own.vPos);
+
+    // The request's arguments come from anywhere: a bar that is no standard
+    // bar is not answered, and the probe goes on serving.
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "VoScrollInfo_HK96");
+    ASSERT_NE(nullptr, mapping);
+    const volatile LONG* slots = (const volatile LONG*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(nullptr, slots);
+    const LONG sequence = 0x7FFFFFF3; // slot 3; the relay's own numbers are far below
+    DWORD_PTR result;
+    for (WPARAM bar : {(WPARAM)SB_CTL, (WPARAM)7, (WPARAM)-1})
+        ASSERT_TRUE(SendMessageTimeoutA(child, RegisterWindowMessageA("VO_HPM_SCROLLINFO"), bar,
+                                        sequence, SMTO_ABORTIFHUNG, 20000, &result));
+    EXPECT_NE(sequence, slots[8 + 8 * 3]); // the slot's sequence word
+    UnmapViewOfFile((const void*)slots);
+    CloseHandle(mapping);
+    SCROLLINFO again = {sizeof again, SIF_POS, 0, 0, 0, 0, 0};
+    ASSERT_EQ(1, PxReadScrollInfo(child, SB_VERT, &again, 5000));
+    EXPECT_EQ(own.vPos, again.nPos);
     SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, PxReadScrollInfo(child, SB_CTL, &info, 5000));
     EXPECT_EQ(0, PxReadScrollInfo(nullptr, SB_VERT, &info, 5000));
