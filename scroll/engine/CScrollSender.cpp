@@ -33,6 +33,16 @@ UINT ScrollMessage(int bar, int vertical)
     }
 }
 
+// The last position a bar can take: a page shows page - 1 positions beyond
+// it; a page of 0 (no page set) leaves the maximum itself. Never below the
+// minimum, so ranges that do not start at 0 clamp right too.
+int LastPosition(const SCROLLINFO& info)
+{
+    const int page = static_cast<int>(info.nPage);
+    const int last = info.nMax - (page > 1 ? page - 1 : 0);
+    return last < info.nMin ? info.nMin : last;
+}
+
 bool Posted(uint32_t style)
 {
     return (style & (ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL)) != 0;
@@ -170,10 +180,10 @@ int CScrollSender::ScrollToPosition(int bar, int amount, int vertical, uint32_t 
     if (!m_control && !m_receiver) return 0;
     if (!ReadInfo(bar)) return 0;
 
-    const int limit = m_info.nMax - m_info.nMin - static_cast<int>(m_info.nPage) + 1;
+    const int limit = LastPosition(m_info);
     int position = m_info.nPos + amount;
     if (position > limit) position = limit;
-    if (position < 0) position = 0;
+    if (position < m_info.nMin) position = m_info.nMin;
     if (position == m_info.nPos || !m_receiver) return 0;
 
     const UINT message = ScrollMessage(bar, vertical);
@@ -205,8 +215,9 @@ int CScrollSender::ScrollLines(int bar, int amount, int vertical, uint32_t style
     if (!m_control && !m_receiver) return 0;
     if (!ReadInfo(bar)) return 0;
 
-    const int limit = m_info.nMax - m_info.nMin - static_cast<int>(m_info.nPage) + 1;
-    if (amount == 0 || (amount < 0 && m_info.nPos == 0) || (amount > 0 && m_info.nPos == limit))
+    const int limit = LastPosition(m_info);
+    if (amount == 0 || (amount < 0 && m_info.nPos <= m_info.nMin) ||
+        (amount > 0 && m_info.nPos >= limit))
         return 0;
     return SendScrollCode(bar, amount, vertical, style);
 }
