@@ -127,24 +127,26 @@ private:
 };
 
 CScroller::CScroller(IScrollerPort* port)
-    : m_port(port), m_threadA(0), m_threadB(0), m_target(), m_pending{0, 0}, m_hitFlags(0),
-      m_multiplier{3, 5}, m_cap{20, 20}, m_startArmed(0), m_stop(0), m_pause(0), m_vertical(0),
-      m_horizontal(0), m_slot10(0), m_slotStates(), m_triggerCodes(), m_slotTriggers(),
-      m_style(ScrollStyle::INFO_TO_BAR), m_mode{0, 0}, m_inFlight(0), m_probeDone{0, 0},
-      m_direction{0, 0}, m_startInterval{300, 300}, m_interval{300, 300}, m_firstStep{1, 1},
-      m_maxStep{16, 16}, m_step{1, 1}, m_linesPerStep{0, 0}, m_stepInterval{300, 300},
-      m_lastStep{0, 0}, m_slowest{10000, 10000}, m_fastest{10, 10}, m_factor{4, 4},
-      m_hfOptions(0), m_hfRunning(0), m_hfPaused(0),
-      m_controlMessage(RegisterWindowMessageA(VO_CONTROL_MESSAGE_NAME)), m_display(),
-      m_watched{nullptr, nullptr}, m_watchSet(false), m_mailbox(), m_mailHasTarget(false),
-      m_mailSequence(0)
+    : m_port(port), m_threadA(0), m_threadB(0), m_target(), m_pending{0, 0},
+      m_hitFlags(0), m_multiplier{3, 5}, m_cap{20, 20}, m_startArmed(0), m_stop(0), m_pause(0),
+      m_vertical(0), m_horizontal(0), m_slot10(0), m_slotStates(), m_triggerCodes(),
+      m_slotTriggers(), m_style(ScrollStyle::INFO_TO_BAR), m_mode{0, 0},
+      m_inFlight(0), m_probeDone{0, 0}, m_direction{0, 0}, m_startInterval{300, 300},
+      m_interval{300, 300}, m_firstStep{1, 1}, m_maxStep{16, 16}, m_step{1, 1},
+      m_linesPerStep{0, 0}, m_stepInterval{300, 300},
+      m_lastStep{0, 0}, m_slowest{10000, 10000}, m_fastest{10, 10}, m_factor{4, 4}, m_hfOptions(0),
+      m_hfRunning(0), m_hfPaused(0),
+      m_controlMessage(RegisterWindowMessageA(VO_CONTROL_MESSAGE_NAME)),
+      m_display(), m_watched{nullptr, nullptr}, m_watchSet(false), m_mailbox(),
+      m_mailHasTarget(false), m_mailSequence(0)
 {
     InitTriggers();
     if (m_port) return;
     m_realPort.reset(new RealPort);
     m_port = m_realPort.get();
     m_tickThread.reset(new VoWorkerThread(&CScroller::OnScrollTick, this, kTickMs));
-    m_messageThread.reset(new VoEventThread(&CScroller::OnScrollerMessage, this, "CScrollerThread"));
+    m_messageThread.reset(
+        new VoEventThread(&CScroller::OnScrollerMessage, this, "CScrollerThread"));
     m_tickThread->SetSuspended(0);
     m_messageThread->SetSuspended(0);
 }
@@ -401,8 +403,8 @@ void CScroller::OnKey(uint8_t key, int down)
 
 void CScroller::UpdateSwitches()
 {
-    m_startArmed = m_slotStates[SLOT_ARM] ||
-                   (m_slotStates[SLOT_ARM_BACKROLL] && !(m_hfOptions & HandsFreeOption::NO_BACKROLL));
+    m_startArmed = m_slotStates[SLOT_ARM] || (m_slotStates[SLOT_ARM_BACKROLL] &&
+                                              !(m_hfOptions & HandsFreeOption::NO_BACKROLL));
     m_pause = m_slotStates[SLOT_PAUSE];
     m_hfPaused = m_pause;
     m_display.paused = m_pause;

@@ -39,8 +39,13 @@ struct RangeWindow
     ~RangeWindow() { DestroyWindow(window); }
     void Set(int min, int max, int page, int position)
     {
-        SCROLLINFO info = {sizeof info, SIF_ALL | SIF_DISABLENOSCROLL, min, max,
-                           static_cast<UINT>(page), position, 0};
+        SCROLLINFO info = {sizeof info,
+                           SIF_ALL | SIF_DISABLENOSCROLL,
+                           min,
+                           max,
+                           static_cast<UINT>(page),
+                           position,
+                           0};
         SetScrollInfo(window, SB_VERT, &info, FALSE);
     }
     HWND window = nullptr;
@@ -54,19 +59,16 @@ TEST(SenderRange, PositionAndLineScrollingStayInsideTheRange)
     {
         int min, max, page, position, amount;
         bool line;
-        int sent;      // messages the call reports
-        int landed;    // bar position afterwards
+        int sent;   // messages the call reports
+        int landed; // bar position afterwards
     };
     const Case cases[] = {
-        {0, 109, 10, 98, 5, false, 2, 100},
-        {0, 109, 10, 100, 5, false, 0, 100},
-        {10, 50, 0, 48, 5, false, 2, 50},
-        {10, 50, 0, 12, -5, false, 2, 10},
-        {10, 50, 0, 10, -1, false, 0, 10},
-        {10, 50, 1, 49, 3, false, 2, 50},
-        {10, 50, 0, 10, -2, true, 0, 10},  // line up at the minimum
-        {10, 50, 0, 50, 2, true, 0, 50},   // line down at the last position
-        {10, 50, 0, 41, 2, true, 3, 41},   // inside: codes, the bar is the window's business
+        {0, 109, 10, 98, 5, false, 2, 100}, {0, 109, 10, 100, 5, false, 0, 100},
+        {10, 50, 0, 48, 5, false, 2, 50},   {10, 50, 0, 12, -5, false, 2, 10},
+        {10, 50, 0, 10, -1, false, 0, 10},  {10, 50, 1, 49, 3, false, 2, 50},
+        {10, 50, 0, 10, -2, true, 0, 10}, // line up at the minimum
+        {10, 50, 0, 50, 2, true, 0, 50},  // line down at the last position
+        {10, 50, 0, 41, 2, true, 3, 41},  // inside: codes, the bar is the window's business
         {0, 109, 10, 100, 1, true, 0, 100},
     };
     for (const Case& c : cases) {
@@ -74,8 +76,8 @@ TEST(SenderRange, PositionAndLineScrollingStayInsideTheRange)
         w.Set(c.min, c.max, c.page, c.position);
         CScrollSender sender(0);
         sender.Bind(w.window, w.window, nullptr, 0, 1);
-        const int sent = c.line ? sender.LineScrollV(c.amount, 0)
-                                : sender.PositionScrollV(c.amount, 0);
+        const int sent =
+            c.line ? sender.LineScrollV(c.amount, 0) : sender.PositionScrollV(c.amount, 0);
         EXPECT_EQ(c.sent, sent) << "range " << c.min << ".." << c.max << " page " << c.page
                                 << " at " << c.position << " by " << c.amount;
         EXPECT_EQ(c.landed, GetScrollPos(w.window, SB_VERT))

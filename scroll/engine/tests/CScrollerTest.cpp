@@ -176,19 +176,19 @@ TEST_F(ScrollerTest, ControlMessageCodesSetTheirValues)
         LPARAM lParam;
     };
     const Case cases[] = {
-        {SCM_LINES, 5, MAKELONG(7, 30)},  // any nonzero low word: horizontal
-        {SCM_LINES, 0, MAKELONG(1, 8)},   // vertical
-        {SCM_HF_START, 5, 450},           // only 1 is horizontal
+        {SCM_LINES, 5, MAKELONG(7, 30)}, // any nonzero low word: horizontal
+        {SCM_LINES, 0, MAKELONG(1, 8)},  // vertical
+        {SCM_HF_START, 5, 450},          // only 1 is horizontal
         {SCM_HF_START, 1, 600},
         {SCM_HF_SLOWEST, 1, 9000},
         {SCM_HF_FASTEST, 0, 20},
-        {SCM_HF_FACTOR, 1, 0},            // below 2 counts as 2
+        {SCM_HF_FACTOR, 1, 0}, // below 2 counts as 2
         {SCM_HF_FACTOR, 0, 3},
         {SCM_HF_MAXSTEP, 0, 12},
         {SCM_HF_OPTIONS, 0, 0x5},
         {SCM_HIT_FLAGS, 0, 0x30},
-        {SCM_STYLE, 0, 0x412},            // by value, never read through
-        {0x7FFF, 0, 99},                  // unknown code: ignored
+        {SCM_STYLE, 0, 0x412}, // by value, never read through
+        {0x7FFF, 0, 99},       // unknown code: ignored
     };
     for (const Case& c : cases)
         Send(c.code, c.low, c.lParam);
@@ -255,18 +255,19 @@ TEST_F(ScrollerTest, SwitchSlotsChooseTheWheelAxis)
 {
     struct Case
     {
-        bool control;      // Control held: slot 8
+        bool control; // Control held: slot 8
         int32_t amount;
         int32_t vertical, horizontal;
     };
     const Case cases[] = {
-        {false, 2, 6, 0},   // multiplier 3
+        {false, 2, 6, 0},    // multiplier 3
         {false, -9, -20, 0}, // capped at 20
-        {true, 2, 0, 10},   // horizontal only, multiplier 5
+        {true, 2, 0, 10},    // horizontal only, multiplier 5
         {true, -1, 0, -5},
     };
     Send(SCM_WHEEL, 0, 1);
-    EXPECT_EQ(0, scroller.GetSnapshot().pending[0]) << "no switch state before the first recomputation";
+    EXPECT_EQ(0, scroller.GetSnapshot().pending[0])
+        << "no switch state before the first recomputation";
     for (const Case& c : cases) {
         Send(SCM_KEY, c.control ? 1 : 0, VK_CONTROL);
         Send(SCM_WHEEL, 0, c.amount);
@@ -386,13 +387,10 @@ TEST_F(ScrollerTest, BackPressureLimitsWhatATickSends)
         int inFlight, pending, sent;
     };
     const Case cases[] = {
-        {0x400, 19, 5, 1},   // position: up to 20 in flight
-        {0x400, 17, -6, -3},
-        {0x400, 20, 5, 0},
-        {0x400, 0, 19, 19},
-        {0x410, 3, 3, 0},    // line: none above 2 in flight
-        {0x410, 2, 3, 3},
-        {0x420, 3, 3, 0},    // scroll message likewise
+        {0x400, 19, 5, 1}, // position: up to 20 in flight
+        {0x400, 17, -6, -3}, {0x400, 20, 5, 0},
+        {0x400, 0, 19, 19},  {0x410, 3, 3, 0}, // line: none above 2 in flight
+        {0x410, 2, 3, 3},    {0x420, 3, 3, 0}, // scroll message likewise
     };
     for (const Case& c : cases) {
         FakePort p;
@@ -472,8 +470,8 @@ TEST_F(ScrollerTest, PostedWheelMeansWheelMessagesWithEitherAxisPosted)
         uint32_t style;
         bool posted;
     };
-    const Case cases[] = {{0x44, true}, {0x48, true}, {0x4C, true}, {0x40, false},
-                          {0x0C, false}, {0x24, false}};
+    const Case cases[] = {{0x44, true},  {0x48, true},  {0x4C, true},
+                          {0x40, false}, {0x0C, false}, {0x24, false}};
     for (const Case& c : cases)
         EXPECT_EQ(c.posted, CScroller::IsPostedWheel(c.style)) << std::hex << c.style;
 }
@@ -550,9 +548,9 @@ TEST_F(HandsFreeTest, WheelAcceleratesDeceleratesAndReverses)
         int interval, lines;
     };
     const Step steps[] = {
-        {0, 300, 1},    {1, 75, 1},     {1, 50, 2},     {1, 50, 4},   {1, 50, 8},
-        {1, 50, 8},     {-1, 50, 4},    {-1, 50, 2},    {-1, 50, 1},  {-1, 200, 1},
-        {-1, 800, 1},   {-1, 3200, 1},  {-1, 10000, -1}, // slowest reached: reverses
+        {0, 300, 1},  {1, 75, 1},    {1, 50, 2},      {1, 50, 4},  {1, 50, 8},
+        {1, 50, 8},   {-1, 50, 4},   {-1, 50, 2},     {-1, 50, 1}, {-1, 200, 1},
+        {-1, 800, 1}, {-1, 3200, 1}, {-1, 10000, -1}, // slowest reached: reverses
     };
     for (const Step& st : steps) {
         if (st.wheel) Wheel(st.wheel);

@@ -40,8 +40,8 @@ private:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "ScrollerThreadTarget";
         RegisterClassA(&wc);
-        self->window = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VSCROLL,
-                                       0, 0, 300, 300, nullptr, nullptr, wc.hInstance, nullptr);
+        self->window = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0,
+                                       0, 300, 300, nullptr, nullptr, wc.hInstance, nullptr);
         SCROLLINFO info = {sizeof info, SIF_ALL, 0, 109, 10, 0, 0};
         SetScrollInfo(self->window, SB_VERT, &info, FALSE);
         MSG msg;
