@@ -296,6 +296,9 @@ TEST_F(ScrollerTest, MultiplierAndCapBoundTheLines)
 
 TEST_F(ScrollerTest, ProbeOfAFollowingTargetMovesOneUnitAndDropsTheTicksLines)
 {
+    // Posting asked for: the probe still sends its step, or it would read the
+    // position before the step arrived; position scrolling stays sent after it.
+    Send(SCM_STYLE, 0, ScrollStyle::INFO_TO_BAR | ScrollStyle::POST_VERTICAL);
     Arm();
     Target(&target);
     Send(SCM_WHEEL, 0, 2);
@@ -305,6 +308,8 @@ TEST_F(ScrollerTest, ProbeOfAFollowingTargetMovesOneUnitAndDropsTheTicksLines)
     EXPECT_EQ(0, port.calls[0].axis);
     EXPECT_EQ(1, port.calls[0].amount);
     EXPECT_EQ(51, port.position[0]);
+    EXPECT_EQ(0u, port.calls[0].style & 0xC);
+    EXPECT_EQ(ScrollStyle::INFO_TO_BAR, scroller.GetSnapshot().style);
     EXPECT_EQ(0, ProbeFailedPosts());
 
     Send(SCM_WHEEL, 0, 2);
