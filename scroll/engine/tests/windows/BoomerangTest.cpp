@@ -265,6 +265,22 @@ TEST_F(BoomerangTest, NeverTakesTheForegroundFromAnotherProcess)
     CloseHandle(probe);
 }
 
+TEST_F(BoomerangTest, ReleaseEndsThePaintingThreadFirst)
+{
+    Arm();
+    popup->PostCount(21);
+    ASSERT_TRUE(WaitFor([&] { return Visible() && popup->GetCount() == 21; }));
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), popup->GetThread()->GetHandle(),
+                                GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE, 0));
+    delete popup;
+    popup = nullptr;
+    // Joined while repainting every 50 ms: gone before the object is.
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 0));
+    EXPECT_FALSE(IsWindow(hwnd));
+    CloseHandle(thread);
+}
+
 TEST_F(BoomerangTest, DisplayModesDrawTheirOwnDigits)
 {
     Arm();
