@@ -114,7 +114,8 @@ int CProfileRegistry::ReadProfilePath(const char* pluginPath, char* buffer)
     const char* profile = DefaultPathFor(pluginPath);
     if (!profile) return 0;
     lstrcpynA(buffer, profile, MAX_PATH);
-    if (HKEY key = OpenKey(1)) {
+    // Only into a key that exists: an erased key stays a first start.
+    if (HKEY key = OpenKey(0)) {
         WriteString(key, kDataFileValue, buffer);
         m_registry.CloseKey(key);
     }

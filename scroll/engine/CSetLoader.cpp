@@ -75,7 +75,16 @@ int CSetLoader::LoadSetFile(const char* path, uint32_t expectedSum)
 
     m_rebuilt = 0;
     m_store->Lock();
+    // The load first saves edits the store still holds; that save changes the file's sum, and
+    // the kept sum must follow it or the next start would take the file for a damaged one.
+    char previous[MAX_PATH];
+    lstrcpynA(previous, m_store->GetPath(), sizeof previous);
+    uint32_t sumBefore = 0, sumAfter = 0;
+    int savedBefore = m_store->GetLastSaveSum(&sumBefore);
     int32_t result = m_store->Load(path, &header, sizes, expectedSum);
+    if (result == 1 && m_registry && path && lstrcmpiA(previous, path) == 0 &&
+        m_store->GetLastSaveSum(&sumAfter) && (!savedBefore || sumAfter != sumBefore))
+        m_registry->SetExpectedSum(sumAfter);
     if (result != 1) {
         // A profile that exists but is held by another program is left alone: the store
         // refuses to save over it, and no new file is written, so there is nothing to tell.

@@ -174,6 +174,25 @@ TEST_F(ProfileLoad, EverySaveKeepsTheSumSoEditsSurviveTheNextStart)
     EXPECT_EQ(77, As<WheelBoosterRecord>(again.store.FindAppSet(0, 0))->notchInterval);
 }
 
+TEST_F(ProfileLoad, ReloadThatSavesPendingEditsKeepsTheNewSum)
+{
+    {
+        Start s(App());
+        s.Load(m_path);
+    }
+    Start s(App());
+    s.Load(m_path);
+    As<WheelBoosterRecord>(s.store.FindAppSet(0, 0))->notchInterval = 66;
+    // The settings sheet's reload: the store saves the edit before it reads the file again.
+    s.Load(m_path);
+    EXPECT_EQ(SumOf(ReadBytes(m_path)), StoredSum());
+    g_notices.clear();
+    Start again(App());
+    again.Load(m_path);
+    EXPECT_TRUE(g_notices.empty());
+    EXPECT_EQ(66, As<WheelBoosterRecord>(again.store.FindAppSet(0, 0))->notchInterval);
+}
+
 struct Damage
 {
     const char* what;
@@ -592,5 +611,8 @@ TEST_F(PluginRegistry, ErasedKeyIsAFirstStartAgainAndASumDoesNotBringItBack)
     EXPECT_EQ(0x1234u, CProfileRegistry(App()).GetExpectedSum());
     DeleteAppKey(m_application);
     EXPECT_EQ(0, r.SetExpectedSum(0x5678));
+    char value[260];
+    EXPECT_EQ(1, r.ReadProfilePath(PluginPath().c_str(), value));
+    EXPECT_EQ(m_profile, value);
     EXPECT_EQ(1, r.IsFirstStart());
 }
