@@ -243,14 +243,62 @@ std::string Hex8(HWND window)
 }
 } // namespace
 
-TEST_F(HostProcess, StartsWithoutPluginsAndExitsCleanly)
+// Icons of the notification area: Wine's tray shows each as a window of its own.
+int TrayIconCount()
 {
+    int count = 0;
+    for (HWND tray = FindWindowA(nullptr, "Wine System Tray"); tray;
+         tray = FindWindowExA(nullptr, tray, nullptr, "Wine System Tray"))
+        for (HWND icon = GetWindow(tray, GW_CHILD); icon; icon = GetWindow(icon, GW_HWNDNEXT))
+            if (IsWindowVisible(icon)) ++count;
+    return count;
+}
+
+bool SharedBlockExists()
+{
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "VoMapping_HK96");
+    if (mapping) CloseHandle(mapping);
+    return mapping != nullptr;
+}
+
+// A dialog box of the given process, or null.
+HWND DialogOf(DWORD processId)
+{
+    for (HWND w = FindWindowA("#32770", nullptr); w;
+         w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == processId && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+TEST_F(HostProcess, StartsWithoutPluginsServesItsWindowAndExitsCleanly)
+{
+    const int iconsBefore = TrayIconCount();
+    ASSERT_FALSE(SharedBlockExists());
     HWND host = StartHost(0);
     ASSERT_TRUE(host);
     EXPECT_FALSE(IsWindowVisible(host));
+    EXPECT_TRUE(WaitUntil([&] { return TrayIconCount() == iconsBefore + 1; }, kStartMs));
+    EXPECT_TRUE(SharedBlockExists());
     EXPECT_FALSE(HotKeyHeldElsewhere('Z')) << "no plug-in chose a key, so none is held";
     EXPECT_EQ(0, Barrier(host)) << "no plug-in: the thread query answers 0";
+
+    // Alt with '?' or '/' reaches the hidden window's accelerators: the about
+    // box (an ASCII accelerator with Alt matches the system key-down).
+    const DWORD pid = m_processes[0].dwProcessId;
+    for (WPARAM key : {WPARAM('?'), WPARAM('/')}) {
+        PostMessageA(host, WM_SYSKEYDOWN, key, 0x20000000);
+        HWND about = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (about = DialogOf(pid)) != nullptr; }, kStartMs)) << key;
+        PostMessageA(about, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(WaitUntil([&] { return DialogOf(pid) == nullptr; }, kStartMs));
+    }
+
     ExitAndExpectZero(host);
+    EXPECT_TRUE(WaitUntil([&] { return TrayIconCount() == iconsBefore; }, kStartMs));
+    EXPECT_FALSE(SharedBlockExists());
 }
 
 TEST_F(HostProcess, PluginsGetTheStartBlockAndStopInSlotOrder)
