@@ -18,9 +18,8 @@
 //   frame+8  saved edi                 frame+20 saved ebp
 extern "C" void vo_guard_resume(void);
 
-extern "C" EXCEPTION_DISPOSITION __cdecl vo_guard_handler(EXCEPTION_RECORD* record,
-                                                          void* frame, CONTEXT* context,
-                                                          void* dispatcher)
+extern "C" EXCEPTION_DISPOSITION __cdecl vo_guard_handler(EXCEPTION_RECORD* record, void* frame,
+                                                          CONTEXT* context, void* dispatcher)
 {
     (void)dispatcher;
     if (record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR ||
@@ -82,7 +81,8 @@ extern "C" void VoGuardDetach(void) {}
 // the innermost one.
 namespace {
 
-struct GuardRecord {
+struct GuardRecord
+{
     CONTEXT context;
     volatile LONG faulted;
 };
@@ -107,7 +107,7 @@ LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* info)
 // Execution comes back from RtlCaptureContext a second time after a fault, so
 // everything read after it lives in memory, not in registers.
 extern "C" __attribute__((noinline)) int __cdecl VoGuardedCall(GuardedFunction function,
-                                                                 void* context, int faultResult)
+                                                               void* context, int faultResult)
 {
     if (g_slot == TLS_OUT_OF_INDEXES || !g_handler) return function(context);
     GuardRecord record;

@@ -53,7 +53,8 @@ bool IsSelfOrBelow(HWND inner, HWND outer)
     return false;
 }
 
-struct WheelArgs {
+struct WheelArgs
+{
     HWND window;
     int delta;
 };
@@ -66,7 +67,8 @@ int __cdecl WheelDecisionBody(void* p)
     if (args->delta == 0 || block->scrollAreaFlag == 0) return 1;
     if (block->passToWatched) {
         HWND watched = FromSlot(block->watchedWindow);
-        if (watched && (IsSelfOrBelow(args->window, watched) || IsSelfOrBelow(watched, args->window)))
+        if (watched &&
+            (IsSelfOrBelow(args->window, watched) || IsSelfOrBelow(watched, args->window)))
             return 1;
     }
     return 2;
@@ -145,7 +147,8 @@ void CountScroll(HookStateBlock* block, bool vertical, HWND window, unsigned cod
     HandleSlot watch = vertical ? block->vScrollWatch : block->hScrollWatch;
     if (!watch || !SameWindow(watch, window)) return;
     // Page steps and thumb tracking are not what the scroller sends one by one.
-    if (code != SB_LINEUP && code != SB_LINEDOWN && code != SB_THUMBPOSITION && code != SB_ENDSCROLL)
+    if (code != SB_LINEUP && code != SB_LINEDOWN && code != SB_THUMBPOSITION &&
+        code != SB_ENDSCROLL)
         return;
     unsigned bank = block->currentBank & 1;
     if (vertical)
@@ -229,7 +232,8 @@ inline void KillIf(HookStateBlock* block, unsigned bit, MSG* msg)
     if (block->killMask & (1u << bit)) SwallowMessage(msg);
 }
 
-struct GetMsgCall {
+struct GetMsgCall
+{
     unsigned removal;
     MSG* msg;
 };
@@ -392,7 +396,8 @@ inline bool GetMessageCandidate(UINT m)
            m - WM_KEYDOWN <= WM_VSCROLL - WM_KEYDOWN || m >= 0xC000;
 }
 
-struct SentCall {
+struct SentCall
+{
     HWND window;
     UINT message;
     WPARAM wParam;

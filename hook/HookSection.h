@@ -9,14 +9,16 @@
 
 #include "hook/HookStateBlock.h"
 
-struct HookEntry {
+struct HookEntry
+{
     int32_t installed;
     int32_t type;
     HOOKPROC procedure;
     HHOOK handle;
 };
 
-struct NotifyTable {
+struct NotifyTable
+{
     HandleSlot windows[8];
     HandleSlot ignoredWindow;
     uint32_t carrierId;
@@ -26,7 +28,8 @@ struct NotifyTable {
 };
 
 #if defined(_WIN64)
-struct HookSection {
+struct HookSection
+{
     int32_t enabled;
     int32_t initialised;
     uint64_t reserved;
@@ -38,7 +41,8 @@ static_assert(offsetof(HookSection, initialised) == 0x04, "initialised flag");
 static_assert(offsetof(HookSection, hooks) == 0x10, "hook table");
 static_assert(offsetof(HookSection, notify) == 0x70, "notify table");
 #else
-struct HookSection {
+struct HookSection
+{
     HookEntry hooks[4];
     NotifyTable notify;
     int32_t initialised;
@@ -50,7 +54,8 @@ static_assert(offsetof(HookSection, initialised) == 0x98, "initialised flag");
 static_assert(offsetof(HookSection, enabled) == 0x9C, "enabled flag");
 #endif
 static_assert(sizeof(NotifyTable) == 88, "notify table size");
-static_assert(offsetof(NotifyTable, ignoredWindow) == 64 && offsetof(NotifyTable, carrierId) == 72 &&
+static_assert(offsetof(NotifyTable, ignoredWindow) == 64 &&
+                  offsetof(NotifyTable, carrierId) == 72 &&
                   offsetof(NotifyTable, slotCount) == 76 && offsetof(NotifyTable, imeThread) == 80,
               "notify table layout");
 

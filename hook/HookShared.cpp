@@ -51,9 +51,9 @@ uint32_t StepClickTimer(ClickTimer* timer)
     uint16_t clamped = elapsed > 0xFFFF ? 0xFFFF : (uint16_t)elapsed;
     timer->elapsedMs = clamped;
     if (timer->flags & CLICK_TIMER_RESET_REQUEST) {
-        timer->flags = (uint16_t)((timer->flags & ~(CLICK_TIMER_RESET_REQUEST |
-                                                    CLICK_TIMER_LIMIT_EXCEEDED)) |
-                                  CLICK_TIMER_WAS_RESET);
+        timer->flags =
+            (uint16_t)((timer->flags & ~(CLICK_TIMER_RESET_REQUEST | CLICK_TIMER_LIMIT_EXCEEDED)) |
+                       CLICK_TIMER_WAS_RESET);
         timer->accumulatedMs = 0;
         timer->elapsedMs = 0;
     }

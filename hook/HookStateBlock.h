@@ -17,7 +17,8 @@ extern "C" {
 /* One window handle as stored in the block. */
 typedef uint64_t HandleSlot;
 
-typedef struct ClickTimer {
+typedef struct ClickTimer
+{
     uint32_t lastTick;      /* GetTickCount at the last step */
     uint32_t accumulatedMs; /* stops growing once it exceeds the limit */
     uint32_t limitMs;
@@ -30,11 +31,12 @@ typedef struct ClickTimer {
 #define CLICK_TIMER_LIMIT_EXCEEDED 0x4
 
 /* The IME state record and the IME request record share this shape. */
-typedef struct ImeStatus {
+typedef struct ImeStatus
+{
     HandleSlot window;
     uint32_t conversion;
     uint32_t sentence;
-    uint32_t valid;      /* state: read from a context; request: apply flag */
+    uint32_t valid; /* state: read from a context; request: apply flag */
     uint32_t openStatus;
     uint32_t startCount; /* state: composition starts; request: request number */
     uint32_t endCount;   /* state: composition ends; request: applied number */
@@ -50,7 +52,8 @@ typedef struct ImeStatus {
 #define HSB_CHORD_RUNNING 0x40
 #define HSB_CAPTURE_LOST 0x80
 
-typedef struct HookStateBlock {
+typedef struct HookStateBlock
+{
     HandleSlot hitWindow;         /* 0x000 */
     HandleSlot activatedWindow;   /* 0x008 */
     HandleSlot focusWindow;       /* 0x010 */

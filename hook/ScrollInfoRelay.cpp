@@ -17,7 +17,8 @@ namespace {
 const char kMessageName[] = "VO_HPM_SCROLLINFO";
 const char kMappingName[] = "VoScrollInfo_HK96";
 
-struct RelaySlot {
+struct RelaySlot
+{
     volatile LONG sequence;
     int32_t result;
     int32_t minimum;
@@ -28,7 +29,8 @@ struct RelaySlot {
     int32_t reserved;
 };
 
-struct RelayTable {
+struct RelayTable
+{
     volatile LONG nextSequence;
     int32_t reserved[7];
     RelaySlot slots[16];
@@ -61,7 +63,8 @@ RelayTable* Relay(bool create)
     return (RelayTable*)view;
 }
 
-struct Answer {
+struct Answer
+{
     HWND window;
     int bar;
     LONG sequence;
@@ -86,7 +89,8 @@ int __cdecl WriteAnswer(void* p)
     return 1;
 }
 
-struct Request {
+struct Request
+{
     RelaySlot* slot;
     LONG sequence;
     RelaySlot copy;

@@ -37,8 +37,8 @@ HWND PXAPI GetHitWnd(void);
 HWND PXAPI GetFocusWnd(void);
 HWND PXAPI GetContextMenu(void);
 void PXAPI SetKillButton(uint32_t mask);
-void PXAPI SetScrollWatch(int id, HWND vertical, HWND horizontal, HWND moveWatch1,
-                          HWND moveWatch2, int value, int flags);
+void PXAPI SetScrollWatch(int id, HWND vertical, HWND horizontal, HWND moveWatch1, HWND moveWatch2,
+                          int value, int flags);
 uint32_t PXAPI GetScrollWatch(void);
 int PXAPI SendWmINfo(HWND watched, int scrollArea, int passToWatched);
 int PXAPI GetIme(ImeStatus* state);

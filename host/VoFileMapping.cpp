@@ -2,8 +2,7 @@
 
 VoFileMapping::VoFileMapping(uint32_t sizeHigh, uint32_t sizeLow)
     : m_sizeHigh(sizeHigh), m_sizeLow(sizeLow)
-{
-}
+{}
 
 VoFileMapping::~VoFileMapping()
 {

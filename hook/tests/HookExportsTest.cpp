@@ -29,9 +29,10 @@ public:
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new BlockEnvironment);
 
 // A message-only window on the test thread that takes notifications.
-struct NotifyWindow {
-    HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+struct NotifyWindow
+{
+    HWND window =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ~NotifyWindow() { DestroyWindow(window); }
 };
 
@@ -44,7 +45,8 @@ protected:
     {
         PxFinit(0);
         ASSERT_EQ(1, PxDllInit());
-        for (int index : {2, 0, 1}) ASSERT_EQ(1, PxInstallHook(index, 1));
+        for (int index : {2, 0, 1})
+            ASSERT_EQ(1, PxInstallHook(index, 1));
         PxHkEnable(1);
         carrier = RegisterWindowMessageA(VO_CARRIER_NAME);
     }
@@ -52,7 +54,8 @@ protected:
     {
         PxHkEnable(0);
         PxRequestMessage(nullptr, 0);
-        for (int index : {1, 0, 2}) PxInstallHook(index, 0);
+        for (int index : {1, 0, 2})
+            PxInstallHook(index, 0);
     }
     UINT carrier = 0;
 };
@@ -75,7 +78,8 @@ LRESULT CALLBACK WheelDriverProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, m, wp, lp);
 }
 
-struct HungDriver {
+struct HungDriver
+{
     HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HWND window = nullptr;
@@ -173,7 +177,8 @@ TEST(InitSharedMemory, ExistingBlockKeepsItsContentsButHookTablesStartAfresh)
     unsigned char bytes[VO_HOOK_BLOCK_SIZE];
     std::memset(bytes, 0x5A, sizeof bytes);
     ASSERT_EQ(1, InitSharedMemory(1, nullptr, bytes));
-    for (unsigned char b : bytes) ASSERT_EQ(0x5A, b);
+    for (unsigned char b : bytes)
+        ASSERT_EQ(0x5A, b);
     // The initialised flag is cleared: installing needs a PxDllInit first.
     EXPECT_EQ(0, PxInstallHook(2, 1));
 }
@@ -206,14 +211,16 @@ TEST(VoFileMapping, CreateRefusesSecondCallsAndEmptySizes)
     EXPECT_EQ('x', other[0]);
 
     VoFileMapping refused(0, 4096);
-    EXPECT_EQ(nullptr, refused.Create("VoTestMappingRefused",
-                                      [](int, void*, void*) -> int { return 0; }, nullptr));
+    EXPECT_EQ(nullptr,
+              refused.Create(
+                  "VoTestMappingRefused", [](int, void*, void*) -> int { return 0; }, nullptr));
     EXPECT_EQ(nullptr, refused.View());
 }
 
 TEST(GetMilliSec, StepsTheClickTimer)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         uint32_t ago, accumulated, limit;
         uint16_t flags;
@@ -225,8 +232,9 @@ TEST(GetMilliSec, StepsTheClickTimer)
         {"adds below the limit", 100, 200, 750, 0, 300, 100, 0, false},
         {"stops growing past the limit", 100, 800, 750, 0, 800, 100, CLICK_TIMER_LIMIT_EXCEEDED,
          false},
-        {"reset stores zeros", 100, 800, 750, CLICK_TIMER_RESET_REQUEST | CLICK_TIMER_LIMIT_EXCEEDED,
-         0, 0, CLICK_TIMER_WAS_RESET, false},
+        {"reset stores zeros", 100, 800, 750,
+         CLICK_TIMER_RESET_REQUEST | CLICK_TIMER_LIMIT_EXCEEDED, 0, 0, CLICK_TIMER_WAS_RESET,
+         false},
         {"long pause clamps", 70000, 0, 750, 0, 70000, 0xFFFF, 0, true},
     };
     for (const Case& c : cases) {
@@ -256,13 +264,15 @@ TEST(GetMilliSec, StepsTheClickTimer)
 TEST_F(HookedBlock, NotificationSlotsAreHandedOutOnce)
 {
     NotifyWindow w;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(i, PxRequestMessage(w.window, 1));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(i, PxRequestMessage(w.window, 1));
     EXPECT_EQ(-1, PxRequestMessage(w.window, 1));
     EXPECT_EQ(-1, PxRequestMessage(nullptr, 0));
     // Emptied slots are not handed out again until the tables start afresh.
     EXPECT_EQ(-1, PxRequestMessage(w.window, 1));
     // Hooks are removed first: a fresh table forgets installed handles.
-    for (int index : {1, 0, 2}) ASSERT_EQ(1, PxInstallHook(index, 0));
+    for (int index : {1, 0, 2})
+        ASSERT_EQ(1, PxInstallHook(index, 0));
     PxFinit(0);
     PxDllInit();
     EXPECT_EQ(0, PxRequestMessage(w.window, 1));
@@ -302,7 +312,8 @@ TEST_F(HookedBlock, ScrollWatchCountsInTwoBanks)
     EXPECT_EQ(0, g_block->vScrollCount[1]);
     EXPECT_EQ(9, g_block->scrollWatchValue);
 
-    struct Case {
+    struct Case
+    {
         UINT message;
         WPARAM code;
         bool counted;

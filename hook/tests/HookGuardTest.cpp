@@ -13,9 +13,10 @@ public:
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuardEnvironment);
 
-struct Probe {
-    DWORD raise;  // exception to raise, 0 for none
-    int reached;  // set after the raise returns
+struct Probe
+{
+    DWORD raise; // exception to raise, 0 for none
+    int reached; // set after the raise returns
 };
 
 int __cdecl RaiseInside(void* p)

@@ -51,7 +51,8 @@ protected:
         // legacy wheel id is what the host stores when the driver runs.
         s_block->legacyWheelMessage = RegisterWindowMessageA(VO_LEGACY_WHEEL_NAME);
         ASSERT_EQ(1, PxDllInit());
-        for (int index : {2, 0, 1}) ASSERT_EQ(1, PxInstallHook(index, 1));
+        for (int index : {2, 0, 1})
+            ASSERT_EQ(1, PxInstallHook(index, 1));
         s_recorder = new harness::NotifyRecorder(s_carrier);
         ASSERT_EQ(0, PxRequestMessage(s_recorder->Window(), 1));
         PxHkEnable(1);
@@ -63,7 +64,8 @@ protected:
     {
         PxHkEnable(0);
         PxRequestMessage(nullptr, 0);
-        for (int index : {1, 0, 2}) PxInstallHook(index, 0);
+        for (int index : {1, 0, 2})
+            PxInstallHook(index, 0);
         delete s_probe;
         delete s_recorder;
         delete s_mapping;
@@ -182,7 +184,8 @@ TEST_F(GrapnelProcess, WheelInScrollAreaIsSwallowedAndReported)
 TEST_F(GrapnelProcess, WheelOnOrAroundTheWatchedWindowPasses)
 {
     HWND top = s_probe->Top(), child = s_probe->Child(), other = s_probe->Other();
-    struct Case {
+    struct Case
+    {
         const char* name;
         HWND watched, target;
         bool passes;
@@ -263,7 +266,8 @@ TEST_F(GrapnelProcess, ClickTriosFollowTheDoubleClickLimit)
     POINT c = harness::Centre(child);
     harness::MoveCursor(c.x, c.y);
     const DWORD limit = GetDoubleClickTime() * 3 / 2;
-    struct Case {
+    struct Case
+    {
         const char* name;
         DWORD downUp, upDown; // released / pressed flags
         DWORD gapMs;          // between the first release and the second press
@@ -271,13 +275,25 @@ TEST_F(GrapnelProcess, ClickTriosFollowTheDoubleClickLimit)
         std::vector<unsigned> want;
     };
     const Case cases[] = {
-        {"left, quick", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 100, 0,
+        {"left, quick",
+         MOUSEEVENTF_LEFTDOWN,
+         MOUSEEVENTF_LEFTUP,
+         100,
+         0,
          {HPM_CLICK_WND, HPM_CLICK_HIT, HPM_CLICK_POS, HPM_DBLCLICK_WND, HPM_DBLCLICK_HIT,
           HPM_DBLCLICK_POS}},
-        {"left, beyond the limit", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, limit + 700, 0,
+        {"left, beyond the limit",
+         MOUSEEVENTF_LEFTDOWN,
+         MOUSEEVENTF_LEFTUP,
+         limit + 700,
+         0,
          {HPM_CLICK_WND, HPM_CLICK_HIT, HPM_CLICK_POS, HPM_CLICK_WND, HPM_CLICK_HIT,
           HPM_CLICK_POS}},
-        {"right, quick", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 100, 1,
+        {"right, quick",
+         MOUSEEVENTF_RIGHTDOWN,
+         MOUSEEVENTF_RIGHTUP,
+         100,
+         1,
          {HPM_CLICK_WND, HPM_CLICK_HIT, HPM_CLICK_POS, HPM_DBLCLICK_WND, HPM_DBLCLICK_HIT,
           HPM_DBLCLICK_POS, HPM_RBUTTONDBLCLK}},
     };
@@ -351,17 +367,18 @@ TEST_F(GrapnelProcess, ScrollMessagesOfTheWatchedWindowAreCounted)
 {
     HWND child = s_probe->Child(), other = s_probe->Other();
     SetScrollWatch(1, child, child, nullptr, nullptr, 0, 0);
-    struct Case {
+    struct Case
+    {
         HWND window;
         UINT message;
         WPARAM code;
         bool counted;
     };
     const Case cases[] = {
-        {child, WM_VSCROLL, SB_LINEUP, true},         {child, WM_VSCROLL, SB_LINEDOWN, true},
-        {child, WM_VSCROLL, SB_THUMBPOSITION, true},  {child, WM_VSCROLL, SB_ENDSCROLL, true},
-        {child, WM_VSCROLL, SB_PAGEUP, false},        {child, WM_VSCROLL, SB_THUMBTRACK, false},
-        {child, WM_HSCROLL, SB_LINERIGHT, true},      {child, WM_HSCROLL, SB_PAGERIGHT, false},
+        {child, WM_VSCROLL, SB_LINEUP, true},        {child, WM_VSCROLL, SB_LINEDOWN, true},
+        {child, WM_VSCROLL, SB_THUMBPOSITION, true}, {child, WM_VSCROLL, SB_ENDSCROLL, true},
+        {child, WM_VSCROLL, SB_PAGEUP, false},       {child, WM_VSCROLL, SB_THUMBTRACK, false},
+        {child, WM_HSCROLL, SB_LINERIGHT, true},     {child, WM_HSCROLL, SB_PAGERIGHT, false},
         {other, WM_VSCROLL, SB_LINEDOWN, false},
     };
     uint32_t want = 0;
@@ -426,7 +443,8 @@ TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
     for (int i = 1; i <= 5; ++i) {
         const size_t moves = s_recorder->Matching(r, HPM_MOUSEMOVE).size();
         harness::MoveCursor(rc.left + 20 * i, rc.top + 15 * i);
-        ASSERT_TRUE(WaitUntil([&] { return s_recorder->Matching(r, HPM_MOUSEMOVE).size() > moves; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return s_recorder->Matching(r, HPM_MOUSEMOVE).size() > moves; }));
     }
     EXPECT_EQ(Low(child), Low(GetHitWnd()));
     harness::MoveCursor(o.x, o.y);
@@ -455,7 +473,8 @@ TEST_F(GrapnelProcess, ProcessingOffStopsReports)
 
 TEST_F(GrapnelProcess, SecondInstallOfTheSameHookChangesNothing)
 {
-    for (int index : {2, 0, 1}) ASSERT_EQ(1, PxInstallHook(index, 1));
+    for (int index : {2, 0, 1})
+        ASSERT_EQ(1, PxInstallHook(index, 1));
     SendWmINfo(s_probe->Top(), -1, 0);
     size_t r = s_recorder->Mark();
     bool passed = true;
@@ -500,9 +519,10 @@ TEST_F(GrapnelProcess, ImeRequestsAreServedInTheWindowsThread)
     EXPECT_LT(state.startCount, after.startCount);
     EXPECT_EQ(after.startCount - state.startCount, after.endCount - state.endCount);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
-        HWND named;         // the request record's window
+        HWND named;          // the request record's window
         const char* carrier; // the carrier the request is sent with
         uint32_t number;
         bool served;
@@ -559,7 +579,8 @@ TEST_F(GrapnelProcess, BlockBytesReadFromAThirdProcess)
     SetScrollWatch(5, child, other, top, child, 77, 1);
     SetKillButton(0x1F);
     std::string hex;
-    ASSERT_EQ(0, harness::RunProgram("\"" + harness::BinPath("grapnel_tool.exe") + "\" dump", &hex));
+    ASSERT_EQ(0,
+              harness::RunProgram("\"" + harness::BinPath("grapnel_tool.exe") + "\" dump", &hex));
     ASSERT_GE(hex.size(), 2u * VO_HOOK_BLOCK_SIZE);
     unsigned char bytes[VO_HOOK_BLOCK_SIZE];
     for (int i = 0; i < VO_HOOK_BLOCK_SIZE; ++i)
@@ -568,19 +589,34 @@ TEST_F(GrapnelProcess, BlockBytesReadFromAThirdProcess)
         return (uint32_t)bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
                (uint32_t)bytes[offset + 3] << 24;
     };
-    struct Field {
+    struct Field
+    {
         int offset;
         uint32_t value;
     };
     const Field fields[] = {
-        {0x028, Low(child)}, {0x02C, 0},     {0x0B4, 0xFFFFFFFF}, {0x0B8, 1},
-        {0x108, Low(child)}, {0x10C, 0},     {0x110, Low(other)}, {0x114, 0},
-        {0x118, Low(top)},   {0x11C, 0},     {0x120, Low(child)}, {0x124, 0},
-        {0x128, 0},          {0x12C, 0},     {0x130, 0},          {0x134, 5},
-        {0x138, 77},         {0x044, 0x1C},
+        {0x028, Low(child)},
+        {0x02C, 0},
+        {0x0B4, 0xFFFFFFFF},
+        {0x0B8, 1},
+        {0x108, Low(child)},
+        {0x10C, 0},
+        {0x110, Low(other)},
+        {0x114, 0},
+        {0x118, Low(top)},
+        {0x11C, 0},
+        {0x120, Low(child)},
+        {0x124, 0},
+        {0x128, 0},
+        {0x12C, 0},
+        {0x130, 0},
+        {0x134, 5},
+        {0x138, 77},
+        {0x044, 0x1C},
         {0x05C, GetDoubleClickTime() * 3 / 2},
     };
-    for (const Field& f : fields) EXPECT_EQ(f.value, u32(f.offset)) << "offset " << f.offset;
+    for (const Field& f : fields)
+        EXPECT_EQ(f.value, u32(f.offset)) << "offset " << f.offset;
     EXPECT_EQ((uint32_t)HSB_MOVE_WATCH, u32(0x040) & HSB_MOVE_WATCH);
 }
 
@@ -588,7 +624,8 @@ TEST_F(GrapnelProcess, ScrollInformationFallbackMatchesTheWindowsOwnAnswer)
 {
     HWND child = s_probe->Child();
     const probe::Shared& own = s_probe->Shared();
-    struct Case {
+    struct Case
+    {
         int bar;
         int min, max, page, pos;
     };
@@ -609,7 +646,8 @@ TEST_F(GrapnelProcess, ScrollInformationFallbackMatchesTheWindowsOwnAnswer)
     // bar is not answered, and the probe goes on serving.
     HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "VoScrollInfo_HK96");
     ASSERT_NE(nullptr, mapping);
-    const volatile LONG* slots = (const volatile LONG*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    const volatile LONG* slots =
+        (const volatile LONG*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     ASSERT_NE(nullptr, slots);
     const LONG sequence = 0x7FFFFFF3; // slot 3; the relay's own numbers are far below
     DWORD_PTR result;

@@ -48,8 +48,8 @@ int RunProgram(const std::string& commandLine, std::string* output, DWORD timeou
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi = {};
     std::string line = commandLine;
-    BOOL ok = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                             &pi);
+    BOOL ok =
+        CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(writePipe);
     if (!ok) {
         CloseHandle(readPipe);
@@ -59,7 +59,8 @@ int RunProgram(const std::string& commandLine, std::string* output, DWORD timeou
     char buffer[4096];
     DWORD got = 0;
     // The pipe ends when the program (and every inheritor) closes it.
-    while (ReadFile(readPipe, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+    while (ReadFile(readPipe, buffer, sizeof buffer, &got, nullptr) && got)
+        text.append(buffer, got);
     CloseHandle(readPipe);
     DWORD code = (DWORD)-1;
     if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
@@ -95,8 +96,9 @@ bool ProbeProcess::Start(const char* name)
     CloseHandle(pi.hThread);
     m_process = pi.hProcess;
     return WaitUntil([this] {
-        return m_shared->ready != 0 || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
-    }) && m_shared->ready;
+               return m_shared->ready != 0 || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
+           }) &&
+           m_shared->ready;
 }
 
 void ProbeProcess::Stop()
@@ -157,8 +159,8 @@ NotifyRecorder::~NotifyRecorder()
 DWORD WINAPI NotifyRecorder::Run(void* p)
 {
     NotifyRecorder* self = static_cast<NotifyRecorder*>(p);
-    self->m_window = CreateWindowExA(0, "STATIC", "recorder", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                     nullptr, nullptr, nullptr);
+    self->m_window = CreateWindowExA(0, "STATIC", "recorder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     nullptr, nullptr);
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     SetEvent(self->m_ready);

@@ -57,7 +57,8 @@ private:
     probe::Shared* m_shared = nullptr;
 };
 
-struct Notification {
+struct Notification
+{
     unsigned code;
     unsigned low;
     LPARAM lParam;

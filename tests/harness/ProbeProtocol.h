@@ -9,7 +9,8 @@
 
 namespace probe {
 
-struct Event {
+struct Event
+{
     uint32_t sequence; // 1-based position in the log
     uint32_t window;   // low 32 bits of the receiving window
     uint32_t message;
@@ -20,7 +21,8 @@ struct Event {
 
 const uint32_t kMaxEvents = 8192;
 
-struct Shared {
+struct Shared
+{
     volatile LONG ready;
     uint32_t top;   // top-level window with a child
     uint32_t child; // scroll bars, double clicks
@@ -37,7 +39,8 @@ struct Shared {
 };
 
 // Commands, sent to the top window.
-enum Command : UINT {
+enum Command : UINT
+{
     // Posts WM_KEYDOWN(wParam) to the child and only peeks at it; the loop
     // removes it afterwards. Result 1 when the peek saw it.
     kPeekKey = WM_APP + 1,

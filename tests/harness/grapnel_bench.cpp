@@ -46,14 +46,16 @@ double Now()
     return (double)t.QuadPart * 1e9 / (double)frequency.QuadPart;
 }
 
-struct Result {
+struct Result
+{
     double sent, posted;
 };
 
 Result Measure(HWND window, int count)
 {
     double t0 = Now();
-    for (int i = 0; i < count; ++i) SendMessageA(window, kMessage, i, 0);
+    for (int i = 0; i < count; ++i)
+        SendMessageA(window, kMessage, i, 0);
     double t1 = Now();
     MSG msg;
     for (int i = 0; i < count; ++i) {
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
         g_local[1] = SetWindowsHookExA(WH_CALLWNDPROCRET, ChainOnly1, nullptr, thread);
         g_local[2] = SetWindowsHookExA(WH_GETMESSAGE, ChainOnly2, nullptr, thread);
         keepBest(b, Measure(window, chunk));
-        for (HHOOK h : g_local) UnhookWindowsHookEx(h);
+        for (HHOOK h : g_local)
+            UnhookWindowsHookEx(h);
 
         for (int index : {2, 0, 1})
             if (!PxInstallHook(index, 1)) return 3;
@@ -115,7 +118,8 @@ int main(int argc, char** argv)
         keepBest(c, Measure(window, chunk));
         PxHkEnable(0);
         keepBest(d, Measure(window, chunk));
-        for (int index : {1, 0, 2}) PxInstallHook(index, 0);
+        for (int index : {1, 0, 2})
+            PxInstallHook(index, 0);
     }
     delete mapping;
 

@@ -25,7 +25,8 @@ int main(int argc, char** argv)
         const unsigned char* view =
             (const unsigned char*)MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, VO_HOOK_BLOCK_SIZE);
         if (!view) return 3;
-        for (int i = 0; i < VO_HOOK_BLOCK_SIZE; ++i) std::printf("%02x", view[i]);
+        for (int i = 0; i < VO_HOOK_BLOCK_SIZE; ++i)
+            std::printf("%02x", view[i]);
         std::printf("\n");
         std::fflush(stdout);
         UnmapViewOfFile(view);
