@@ -1,0 +1,14 @@
+#pragma once
+#include <windows.h>
+
+// The hook-library calls the scroll engine makes, gathered so that a unit test
+// can observe them instead of writing into the shared hook block.
+struct ScrollHookCalls
+{
+    int(__cdecl* sendWmInfo)(HWND watched, int scrollArea, int passToWatched);
+    void(__cdecl* setScrollWatch)(int id, HWND vertical, HWND horizontal, HWND moveWatch1,
+                                  HWND moveWatch2, int value, int flags);
+};
+
+// The hook library's own exports.
+const ScrollHookCalls* RealScrollHookCalls();
