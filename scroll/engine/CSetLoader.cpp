@@ -88,8 +88,9 @@ int CSetLoader::LoadSetFile(const char* path, uint32_t expectedSum)
     if (result != 1) {
         // A profile that exists but is held by another program is left alone: the store
         // refuses to save over it, and no new file is written, so there is nothing to tell.
-        if (!(result == 0 && m_store->IsSaveBlocked()))
-            Notice(result == 0 ? IDS_PROFILE_CREATED : IDS_PROFILE_RESET);
+        // Without a path there is no file to write either.
+        bool nothingWritten = result == 0 && (m_store->IsSaveBlocked() || !path || !path[0]);
+        if (!nothingWritten) Notice(result == 0 ? IDS_PROFILE_CREATED : IDS_PROFILE_RESET);
         m_access->CreateDefaults();
         ResetCategory(-1);
         CreateFactoryPresets(m_access);

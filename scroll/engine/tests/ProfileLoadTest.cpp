@@ -276,6 +276,18 @@ TEST_F(ProfileLoad, LockedProfileIsNeverOverwritten)
     EXPECT_TRUE(g_notices.empty());
 }
 
+TEST_F(ProfileLoad, WithoutAPathTheDefaultsServeAndNothingIsAnnounced)
+{
+    for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+        g_notices.clear();
+        Start s(App());
+        EXPECT_EQ(1, s.loader.LoadSetFile(path, 0));
+        EXPECT_TRUE(g_notices.empty());
+        EXPECT_EQ(110, s.working.wheelBooster.notchInterval);
+        EXPECT_EQ(0u, StoredSum());
+    }
+}
+
 TEST_F(ProfileLoad, VersionPassTouchesOnlyOwnRecordsOfOldVersions)
 {
     int32_t foreign, old, recent;
