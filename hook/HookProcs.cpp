@@ -4,6 +4,7 @@
 #include "hook/HookSection.h"
 #include "hook/HookCodes.h"
 #include "hook/HookGuard.h"
+#include "hook/grapnel.h"
 
 #include <imm.h>
 #include <mmsystem.h>
@@ -59,11 +60,17 @@ struct WheelArgs
     int delta;
 };
 
+// Armed only by an in-process test: makes the next wheel decision fault as a
+// failing view of the block would. Process-local on purpose, never shared.
+volatile LONG g_wheelFault;
+
 int __cdecl WheelDecisionBody(void* p)
 {
     WheelArgs* args = (WheelArgs*)p;
     HookStateBlock* block;
     if (!Active(block)) return 3;
+    if (g_wheelFault && InterlockedExchange(&g_wheelFault, 0))
+        RaiseException(0xC0000006, 0, 0, nullptr);
     if (args->delta == 0 || block->scrollAreaFlag == 0) return 1;
     if (block->passToWatched) {
         HWND watched = FromSlot(block->watchedWindow);
@@ -628,4 +635,9 @@ LRESULT CALLBACK CallWndRetProcHook(int code, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam)
 {
     return CallNextHookEx(g_section.hooks[HOOK_INDEX_KEYBOARD].handle, code, wParam, lParam);
+}
+
+void PXAPI PxArmWheelFault(int armed)
+{
+    InterlockedExchange(&g_wheelFault, armed ? 1 : 0);
 }

@@ -367,3 +367,57 @@ TEST_F(HookedBlock, ReadingExportsGiveNothingWhileProcessingIsOff)
     EXPECT_EQ(0u, g_block->imeThread);
 #endif
 }
+
+namespace {
+
+struct WheelSeen
+{
+    int wheels, carriers;
+};
+WheelSeen g_wheelSeen;
+UINT g_wheelCarrier;
+LRESULT CALLBACK WheelCountProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_MOUSEWHEEL) ++g_wheelSeen.wheels;
+    if (m == g_wheelCarrier && wp == 0) ++g_wheelSeen.carriers;
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+} // namespace
+
+// Inside a scroll area the wheel is swallowed and reported; a fault while
+// deciding must let it through to the window instead, unreported.
+TEST_F(HookedBlock, WheelPassesWhenTheDecisionFaults)
+{
+    NotifyWindow notify;
+    ASSERT_EQ(0, PxRequestMessage(notify.window, 1));
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WheelCountProc;
+    wc.lpszClassName = "VoWheelCount";
+    RegisterClassA(&wc);
+    HWND target =
+        CreateWindowA("VoWheelCount", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, target);
+    g_wheelCarrier = carrier;
+    ASSERT_EQ(1, SendWmINfo(nullptr, 1, 0));
+
+    for (bool fault : {false, true}) {
+        SCOPED_TRACE(fault ? "fault while deciding" : "no fault");
+        g_block->chordButtons = 0;
+        g_block->buttonBits = 0;
+        g_block->stateBits &= ~HSB_CHORD_RUNNING;
+        g_wheelSeen = {};
+        PxArmWheelFault(fault ? 1 : 0);
+        ASSERT_TRUE(PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0));
+        MSG msg;
+        while (PeekMessageA(&msg, target, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        PxArmWheelFault(0);
+        EXPECT_EQ(fault ? 1 : 0, g_wheelSeen.wheels);
+        EXPECT_EQ(fault ? 0 : 1, g_wheelSeen.carriers);
+        LPARAM lParam = 0;
+        EXPECT_EQ(!fault, TakeNotification(notify.window, carrier, HPM_WHEEL, &lParam));
+    }
+    SendWmINfo(nullptr, 0, 0);
+    DestroyWindow(target);
+}
