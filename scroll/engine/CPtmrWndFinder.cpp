@@ -142,9 +142,7 @@ int CPtmrWndFinder::UpdateHit(ScrollTarget* record)
         hit = PtInRect(&area, m_cursor) ? 1 : 0;
     }
     m_hitFlags = hit ? kHitInArea : 0;
-    const uint32_t posted = ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL;
-    const int postedWheel =
-        (m_style & ScrollStyle::WHEEL_MESSAGE) && (m_style & posted) == posted ? 1 : 0;
+    const int postedWheel = ScrollStyle::IsPostedWheel(m_style) ? 1 : 0;
     if (hit)
         m_hooks->sendWmInfo(record->window, -1, postedWheel);
     else

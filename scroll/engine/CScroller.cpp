@@ -183,8 +183,7 @@ uint32_t CScroller::GetTickThreadId() const
 
 bool CScroller::IsPostedWheel(uint32_t style)
 {
-    return (style & ScrollStyle::WHEEL_MESSAGE) &&
-           (style & (ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL));
+    return ScrollStyle::IsPostedWheel(style);
 }
 
 // ---- posting ----

@@ -124,6 +124,13 @@ constexpr uint32_t WATCH_MOVES = 0x200;
 constexpr uint32_t NO_PROBE = 0x400;
 // Bits above the defined ones survive a reset to the defaults.
 constexpr uint32_t KEPT_BITS = 0xFFFFF800;
+
+// The target is driven by posted wheel messages when it takes wheel messages
+// and at least one axis is posted; the scroller and the finder must agree.
+constexpr bool IsPostedWheel(uint32_t style)
+{
+    return (style & WHEEL_MESSAGE) != 0 && (style & (POST_VERTICAL | POST_HORIZONTAL)) != 0;
+}
 } // namespace ScrollStyle
 
 struct OptionRecord

@@ -335,7 +335,7 @@ TEST_F(FinderTree, CursorOutsideTheAreaKeepsTheTargetUntilAMoveBringsItIn)
     EXPECT_EQ(finder_.GetHitFlags(), 0);
 }
 
-TEST_F(FinderTree, PostedWheelFlagNeedsWheelMessagesPostedOnBothAxes)
+TEST_F(FinderTree, PostedWheelFlagNeedsWheelMessagesPostedOnEitherAxis)
 {
     HWND view = Child(host_, kPaneClass, WS_VSCROLL, 10, 10, 400, 300);
     PlaceCursorAt(view, 100, 100);
@@ -343,10 +343,12 @@ TEST_F(FinderTree, PostedWheelFlagNeedsWheelMessagesPostedOnBothAxes)
     {
         uint32_t style;
         int posted;
-    } cases[] = {{0x4C, 1}, {0x44, 0}, {0x48, 0}, {0x0C, 0}, {0xFFFFFFFF, 1}};
+    } cases[] = {{0x44, 1}, {0x48, 1}, {0x4C, 1}, {0x0C, 0}, {0x40, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "style " << std::hex << c.style);
+        g_infoCalls.clear();
         ASSERT_NE(finder_.FindScrollTarget(view, c.style), nullptr);
+        ASSERT_FALSE(g_infoCalls.empty());
         EXPECT_EQ(g_infoCalls.back(), (InfoCall{view, -1, c.posted}));
     }
 }
