@@ -78,7 +78,7 @@ ProbeProcess::~ProbeProcess()
     Stop();
 }
 
-bool ProbeProcess::Start(const char* name)
+bool ProbeProcess::Start(const char* name, const char* switches)
 {
     char mappingName[128];
     probe::MappingName(mappingName, sizeof mappingName, name);
@@ -88,6 +88,7 @@ bool ProbeProcess::Start(const char* name)
     m_shared = (probe::Shared*)MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (!m_shared) return false;
     std::string line = "\"" + BinPath("vo_probe.exe") + "\" " + name;
+    if (switches) line += std::string(" ") + switches;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};

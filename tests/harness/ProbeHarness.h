@@ -33,8 +33,9 @@ public:
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
-    // Starts vo_probe.exe and waits until its windows exist.
-    bool Start(const char* name);
+    // Starts vo_probe.exe and waits until its windows exist; `switches`
+    // follow the name on its command line.
+    bool Start(const char* name, const char* switches = nullptr);
     void Stop();
 
     HWND Top() const { return (HWND)(uintptr_t)m_shared->top; }

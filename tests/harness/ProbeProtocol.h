@@ -57,6 +57,12 @@ const RECT kTopRect = {100, 100, 500, 420};
 const RECT kChildRect = {20, 20, 260, 220}; // client coordinates of the top window
 const RECT kOtherRect = {620, 100, 920, 400};
 
+// The scrolling windows' bars (both the same): range 0..kBarMax, a page of
+// kBarPage, at kBarStart to begin with.
+const int kBarMax = 100;
+const UINT kBarPage = 10;
+const int kBarStart = 20;
+
 inline void MappingName(char* out, size_t size, const char* name)
 {
     wsprintfA(out, "VoProbe_%s", name);

@@ -1,7 +1,11 @@
 // A small GUI program that the cross-process tests watch: a top-level window
 // with a child and an unrelated top-level window, each logging what reaches
 // its window procedure into a shared mapping.
-//   vo_probe.exe <name>
+//   vo_probe.exe <name> [scrolling]
+// With "scrolling" it also shows two windows that really scroll on WM_VSCROLL,
+// found by class and the probe's name as title: "VoProbeScrolled" with a
+// standard vertical bar, and "VoProbeBarHost" whose only child is a vertical
+// SCROLLBAR control (kBarMax, kBarPage, kBarStart in ProbeProtocol.h).
 #include "tests/harness/ProbeProtocol.h"
 
 #include <cstdio>
@@ -72,6 +76,71 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Moves a bar the way an ordinary scrolling window does on WM_VSCROLL.
+void ScrollBar(HWND window, int bar, WPARAM wParam)
+{
+    SCROLLINFO si = {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(window, bar, &si)) return;
+    int pos = si.nPos;
+    switch (LOWORD(wParam)) {
+    case SB_LINEDOWN:
+        ++pos;
+        break;
+    case SB_LINEUP:
+        --pos;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        pos = (short)HIWORD(wParam);
+        break;
+    default:
+        return;
+    }
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(window, bar, &si, TRUE); // clamps to the range
+}
+
+LRESULT CALLBACK ScrolledProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL) {
+        Log(window, message, wParam, lParam);
+        if (lParam)
+            ScrollBar((HWND)lParam, SB_CTL, wParam);
+        else
+            ScrollBar(window, SB_VERT, wParam);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool MakeScrollingWindows(const char* title)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ScrolledProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "VoProbeScrolled";
+    RegisterClassA(&wc);
+    wc.lpszClassName = "VoProbeBarHost";
+    RegisterClassA(&wc);
+    HWND scrolled =
+        CreateWindowExA(0, "VoProbeScrolled", title, WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL,
+                        100, 460, 200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND host =
+        CreateWindowExA(0, "VoProbeBarHost", title, WS_POPUP | WS_VISIBLE | WS_BORDER, 400, 460,
+                        200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND bar = host ? CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 170, 0,
+                                      20, 150, host, nullptr, GetModuleHandleA(nullptr), nullptr)
+                    : nullptr;
+    if (!scrolled || !bar) return false;
+    SCROLLINFO si = {sizeof si, SIF_ALL, 0, probe::kBarMax, probe::kBarPage, probe::kBarStart, 0};
+    SetScrollInfo(scrolled, SB_VERT, &si, TRUE);
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    return true;
+}
+
 HWND Make(const char* cls, DWORD style, const RECT& r, HWND parent)
 {
     return CreateWindowExA(0, cls, cls, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -113,6 +182,7 @@ int main(int argc, char** argv)
                    probe::kChildRect, g_top);
     g_other = Make("VoProbeOther", WS_POPUP | WS_VISIBLE | WS_BORDER, probe::kOtherRect, nullptr);
     if (!g_top || !g_child || !g_other) return 5;
+    if (argc > 2 && lstrcmpA(argv[2], "scrolling") == 0 && !MakeScrollingWindows(argv[1])) return 6;
 
     SCROLLINFO si = {sizeof si, SIF_ALL, 0, 300, 40, 123, 0};
     SetScrollInfo(g_child, SB_VERT, &si, TRUE);
