@@ -13,6 +13,7 @@ struct Recorded
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    bool sent; // arrived through SendMessage*, not from the queue
 };
 
 // A scroll target on a thread of its own, so that sent messages complete only
@@ -88,7 +89,7 @@ private:
         if (message != WM_MOUSEWHEEL && LOWORD(wParam) == SB_THUMBPOSITION && !lParam)
             SetScrollPos(window, message == WM_VSCROLL ? SB_VERT : SB_HORZ, HIWORD(wParam), FALSE);
         EnterCriticalSection(&self->lock_);
-        self->log_.push_back({window, message, wParam, lParam});
+        self->log_.push_back({window, message, wParam, lParam, InSendMessage() != FALSE});
         LeaveCriticalSection(&self->lock_);
         if (InterlockedCompareExchange(&self->gated_, 0, 0))
             WaitForSingleObject(self->permits_, 20000);
@@ -211,6 +212,7 @@ TEST_F(SenderTest, PositionScrollingClampsToTheLimitAndSendsThumbThenEnd)
             EXPECT_EQ(r.window, owner);
             EXPECT_EQ(r.message, UINT(WM_VSCROLL));
             EXPECT_EQ(r.lParam, reinterpret_cast<LPARAM>(control));
+            EXPECT_EQ(r.sent, !(c.style & (POST_VERTICAL | POST_HORIZONTAL)));
         }
         EXPECT_EQ(log[0].wParam, MAKEWPARAM(SB_THUMBPOSITION, 100));
         EXPECT_EQ(log[1].wParam, WPARAM(SB_ENDSCROLL));
@@ -252,6 +254,7 @@ TEST_F(SenderTest, LineScrollingStopsAtTheEndsAndAlwaysAddressesTheBarOwner)
         for (size_t i = 0; i < log.size(); ++i) {
             EXPECT_EQ(log[i].window, target_.receiver);
             EXPECT_EQ(log[i].message, UINT(WM_VSCROLL));
+            EXPECT_EQ(log[i].sent, !(c.style & (POST_VERTICAL | POST_HORIZONTAL)));
             EXPECT_EQ(log[i].wParam, i + 1 < log.size() ? c.code : WPARAM(SB_ENDSCROLL));
         }
     }
@@ -315,6 +318,7 @@ TEST_F(SenderTest, WheelMessagesCarryTheDeltaAndTheCursor)
             EXPECT_EQ(LOWORD(r.wParam), 0);
             EXPECT_EQ(short(HIWORD(r.wParam)), c.delta);
             EXPECT_EQ(r.lParam, MAKELPARAM(321, 123));
+            EXPECT_EQ(r.sent, !(c.style & (POST_VERTICAL | POST_HORIZONTAL)));
         }
     }
 }
