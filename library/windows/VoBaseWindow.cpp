@@ -59,25 +59,12 @@ int VoBaseWindow::Attach(HWND hwnd)
 {
     if (!IsWindow(hwnd)) return 0;
     m_hwnd = hwnd;
-    m_dialog = VoIsDialogWindow(hwnd);
-    if (!SetPropA(hwnd, VO_WNDBASE_PROP, static_cast<HANDLE>(this))) return 0;
-    const int index = m_dialog ? DWLP_DLGPROC : GWLP_WNDPROC;
-    const LONG_PTR ours = reinterpret_cast<LONG_PTR>(&VoBaseWindowProc);
-    if (GetWindowLongPtrA(hwnd, index) == ours) return 1;
-    LONG_PTR old = SetWindowLongPtrA(hwnd, index, ours);
-    m_oldProc = old;
-    return old != 0 ? 1 : 0;
+    return VoBindWindowObject(hwnd, this, &VoBaseWindowProc, &m_oldProc, &m_dialog);
 }
 
 int VoBaseWindow::Detach()
 {
-    if (!IsWindow(m_hwnd)) {
-        m_hwnd = nullptr;
-        return 0;
-    }
-    if (m_oldProc) SetWindowLongPtrA(m_hwnd, m_dialog ? DWLP_DLGPROC : GWLP_WNDPROC, m_oldProc);
-    RemovePropA(m_hwnd, VO_WNDBASE_PROP);
-    return 1;
+    return VoUnbindWindowObject(&m_hwnd, m_oldProc, m_dialog);
 }
 
 int VoBaseWindow::PlaceWindow(HWND hwnd, const PlaceRect* r, DWORD styleAdd, DWORD styleRemove,

@@ -9,29 +9,39 @@ VoWndBase::VoWndBase(LONG_PTR user) : m_hwnd(nullptr), m_oldProc(0), m_dialog(0)
 
 VoWndBase::~VoWndBase() {}
 
+int VoBindWindowObject(HWND hwnd, void* object, WNDPROC proc, LONG_PTR* oldProc, int32_t* dialog)
+{
+    *dialog = VoIsDialogWindow(hwnd);
+    if (!SetPropA(hwnd, VO_WNDBASE_PROP, static_cast<HANDLE>(object))) return 0;
+    const int index = *dialog ? DWLP_DLGPROC : GWLP_WNDPROC;
+    const LONG_PTR ours = reinterpret_cast<LONG_PTR>(proc);
+    if (GetWindowLongPtrA(hwnd, index) == ours) return 1;
+    LONG_PTR old = SetWindowLongPtrA(hwnd, index, ours);
+    *oldProc = old;
+    return old != 0 ? 1 : 0;
+}
+
+int VoUnbindWindowObject(HWND* hwnd, LONG_PTR oldProc, int32_t dialog)
+{
+    if (!IsWindow(*hwnd)) {
+        *hwnd = nullptr;
+        return 0;
+    }
+    if (oldProc) SetWindowLongPtrA(*hwnd, dialog ? DWLP_DLGPROC : GWLP_WNDPROC, oldProc);
+    RemovePropA(*hwnd, VO_WNDBASE_PROP);
+    return 1;
+}
+
 int VoWndBase::Attach(HWND hwnd)
 {
     if (!IsWindow(hwnd)) return 0;
     m_hwnd = hwnd;
-    m_dialog = VoIsDialogWindow(hwnd);
-    if (!SetPropA(hwnd, VO_WNDBASE_PROP, static_cast<HANDLE>(this))) return 0;
-    const int index = m_dialog ? DWLP_DLGPROC : GWLP_WNDPROC;
-    const LONG_PTR ours = reinterpret_cast<LONG_PTR>(&VoWndBaseProc);
-    if (GetWindowLongPtrA(hwnd, index) == ours) return 1;
-    LONG_PTR old = SetWindowLongPtrA(hwnd, index, ours);
-    m_oldProc = old;
-    return old != 0 ? 1 : 0;
+    return VoBindWindowObject(hwnd, this, &VoWndBaseProc, &m_oldProc, &m_dialog);
 }
 
 int VoWndBase::Detach()
 {
-    if (!IsWindow(m_hwnd)) {
-        m_hwnd = nullptr;
-        return 0;
-    }
-    if (m_oldProc) SetWindowLongPtrA(m_hwnd, m_dialog ? DWLP_DLGPROC : GWLP_WNDPROC, m_oldProc);
-    RemovePropA(m_hwnd, VO_WNDBASE_PROP);
-    return 1;
+    return VoUnbindWindowObject(&m_hwnd, m_oldProc, m_dialog);
 }
 
 LRESULT VoWndBase::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -36,3 +36,11 @@ LRESULT CALLBACK VoWndBaseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 // Whether a window is a dialog: it has a dialog procedure. The whole pointer
 // counts; a 64-bit procedure address may have zero low 32 bits.
 int32_t VoIsDialogWindow(HWND hwnd);
+
+// Binds an object to an existing window or dialog: the property
+// VO_WNDBASE names the object and the window or dialog procedure becomes
+// `proc`; the procedure it replaced goes to *oldProc. Shared by the two
+// window object classes, which differ only in their procedure.
+int VoBindWindowObject(HWND hwnd, void* object, WNDPROC proc, LONG_PTR* oldProc, int32_t* dialog);
+// Gives the window its original procedure back and removes the property.
+int VoUnbindWindowObject(HWND* hwnd, LONG_PTR oldProc, int32_t dialog);
