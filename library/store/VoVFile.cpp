@@ -752,6 +752,17 @@ void* VoVFile::AddElement(VoLinkList* list, uint32_t size, int32_t* id, int32_t 
     return element;
 }
 
+// The fields an application and a window-class entry share.
+static void FillEntry(AppClassEntry* e, int32_t kind, const char* keyName, const char* owner,
+                      const char* text)
+{
+    CopyText(e->owner, sizeof e->owner, owner);
+    e->kind = kind;
+    CopyText(e->keyName, sizeof e->keyName, keyName);
+    CopyText(e->text, sizeof e->text, text);
+    e->format = ELEMENT_FORMAT;
+}
+
 int32_t VoVFile::AddApp(const char* keyName, const char* owner, const char* path)
 {
     Hold store(m_storeLock);
@@ -760,11 +771,7 @@ int32_t VoVFile::AddApp(const char* keyName, const char* owner, const char* path
     AppClassEntry* e =
         static_cast<AppClassEntry*>(AddElement(&m_app, sizeof(AppClassEntry), &id, 0));
     if (!e) return -1;
-    CopyText(e->owner, sizeof e->owner, owner);
-    e->kind = ENTRY_KIND_APP;
-    CopyText(e->keyName, sizeof e->keyName, keyName);
-    CopyText(e->text, sizeof e->text, path);
-    e->format = ELEMENT_FORMAT;
+    FillEntry(e, ENTRY_KIND_APP, keyName, owner, path);
     m_counters.counter[0] += 1;
     return id;
 }
@@ -777,11 +784,7 @@ int32_t VoVFile::AddClass(const char* keyName, const char* owner, const char* cl
     AppClassEntry* e =
         static_cast<AppClassEntry*>(AddElement(&m_class, sizeof(AppClassEntry), &id, 1));
     if (!e) return -1;
-    CopyText(e->owner, sizeof e->owner, owner);
-    e->kind = ENTRY_KIND_CLASS;
-    CopyText(e->keyName, sizeof e->keyName, keyName);
-    CopyText(e->text, sizeof e->text, className);
-    e->format = ELEMENT_FORMAT;
+    FillEntry(e, ENTRY_KIND_CLASS, keyName, owner, className);
     if (id >= m_counters.counter[1]) m_counters.counter[1] += 1;
     return id;
 }
