@@ -21,3 +21,16 @@ protected:
     CRITICAL_SECTION m_cs;
     int32_t m_holds;
 };
+
+// One scope's hold of a VoCritSect.
+class VoCritHold
+{
+public:
+    explicit VoCritHold(VoCritSect& lock) : m_lock(lock) { m_lock.Enter(); }
+    ~VoCritHold() { m_lock.Leave(); }
+    VoCritHold(const VoCritHold&) = delete;
+    VoCritHold& operator=(const VoCritHold&) = delete;
+
+private:
+    VoCritSect& m_lock;
+};

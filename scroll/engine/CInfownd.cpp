@@ -109,7 +109,12 @@ int CInfownd::PostStyle(const uint32_t* style)
 
 int CInfownd::PostRevertDelay(uint32_t ms)
 {
-    if (!Armed() || !m_control || !m_window) return 0;
+    // Settings pushed while the popup is unarmed (at start) still count: the
+    // delay is kept for the next time it shows.
+    if (!Armed() || !m_control || !m_window) {
+        m_revertStep.period = ms;
+        return 1;
+    }
     return PostMessageA(m_window, m_control, MAKEWPARAM(0, IWM_SET_REVERT), ms) ? 1 : 0;
 }
 

@@ -151,6 +151,14 @@ int CPtmrWndFinder::UpdateHit(ScrollTarget* record)
     return hit;
 }
 
+int CPtmrWndFinder::RefreshHit(uint32_t styleBits)
+{
+    ShortHold hold(m_stateLock);
+    m_style = styleBits;
+    ScrollTarget* record = m_currentTarget ? CurrentRecord() : nullptr;
+    return record ? UpdateHit(record) : 0;
+}
+
 void CPtmrWndFinder::Reset()
 {
     ShortHold hold(m_stateLock);

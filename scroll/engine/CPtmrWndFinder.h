@@ -46,6 +46,10 @@ public:
 
     ScrollTarget* CurrentRecord();
     int UpdateHit(ScrollTarget* record);
+    // Tells the hook library again about the current target with the style the
+    // target's own settings give: a find runs with the previous window's style,
+    // and a posted-wheel target must be told so or it loops on its own wheel.
+    int RefreshHit(uint32_t styleBits);
     int32_t GetHitFlags() const { return m_hitFlags; }
     HWND GetCurrentTargetWindow() const { return m_currentTarget; }
 

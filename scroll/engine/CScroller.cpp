@@ -32,17 +32,7 @@ int32_t Abs(int32_t v)
     return v < 0 ? -v : v;
 }
 
-class Hold
-{
-public:
-    explicit Hold(VoCritSect& lock) : m_lock(lock) { m_lock.Enter(); }
-    ~Hold() { m_lock.Leave(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    VoCritSect& m_lock;
-};
+using Hold = VoCritHold;
 
 } // namespace
 
@@ -154,6 +144,14 @@ CScroller::CScroller(IScrollerPort* port)
 CScroller::~CScroller()
 {
     // The threads call back into this object: they end before any member goes.
+    Shutdown();
+}
+
+void CScroller::Shutdown()
+{
+    // A suspended thread never sees its stop message, and stopping it would
+    // wait out the time-out and terminate it: let it run to its stop.
+    SetSuspended(0);
     m_messageThread.reset();
     m_tickThread.reset();
 }

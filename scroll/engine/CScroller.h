@@ -40,6 +40,9 @@ public:
 
     void SetThreads(uint32_t threadA, uint32_t threadB);
     void SetSuspended(int suspend);
+    // Ends both threads (the plug-in's stop, before the hook library goes);
+    // nothing is scrolled afterwards. The destructor does the same.
+    void Shutdown();
     int IsHandsFreeRunning() const { return m_hfRunning; }
     const HandsFreeDisplay* GetHandsFreeDisplay() const { return &m_display; }
     uint32_t GetMessageThreadId() const;

@@ -241,7 +241,9 @@ TEST_F(BoomerangTest, NotEnabledPostsNothingAndStaysHidden)
 {
     popup->SetActive(1);
     EXPECT_EQ(0, popup->PostCount(9));
-    EXPECT_EQ(0, popup->PostRevertDelay(0));
+    // The delay is kept for later, not posted to a popup that shows nothing.
+    EXPECT_EQ(1, popup->PostRevertDelay(2500));
+    EXPECT_EQ(2500u, popup->GetRevertDelay());
     EXPECT_FALSE(Visible());
     EXPECT_EQ(CInfownd::kRecognition, popup->GetDisplayMode());
 }
