@@ -372,9 +372,8 @@ int CWndRecognizer::PushWindowSettings(HWND window)
         alignas(8) uint8_t record[sizeof(EntrySettings)];
         for (int32_t category = 0; category < CATEGORY_COUNT; ++category) {
             const uint32_t size = kSettingRecordSizes[category];
-            const uint32_t copied =
-                window ? m_store.CopyAppSetForWindow(window, category, record, size)
-                       : m_store.CopyAppSet(nullptr, nullptr, category, record, size);
+            // No window resolves to the default class entry.
+            const uint32_t copied = m_store.CopyAppSetForWindow(window, category, record, size);
             if (copied != size) continue;
             memcpy(CSetAccess::RecordOf(&m_current, category), record, size);
             PushCategory(reinterpret_cast<const AppSetRecord*>(record), category);
