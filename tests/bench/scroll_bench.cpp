@@ -1,0 +1,1172 @@
+// Scroll plug-in benchmark, run under Wine inside a private environment
+// (tools/bench.sh sets it up). In one run it measures:
+//   (a) latency from a SendInput wheel notch, cursor over a window of another
+//       process, to the first scroll message that window processed, beside
+//       the same notch with no product running (the window's own
+//       WM_MOUSEWHEEL);
+//   (b) idle CPU of the host process over a quiet period, from /proc;
+//   (c) how many notches per second the engine turns into scroll lines
+//       before it drops some, beside how many scroll messages per second the
+//       target itself processes when they are sent to it directly.
+// Every figure printed is measured in this run.
+//   scroll_bench [--notches N] [--idle seconds] [--sweep seconds] [--smoke]
+// Needs VO_BIN_DIR (the target program) and VO_PRODUCT_DIR (host, hook
+// library and plug-in). Exit code 0 when every part ran and the product
+// scrolled the target; the targets themselves are reported, not enforced.
+#include "host/VeltrResource.h"
+#include "scroll/engine/CProfileRegistry.h"
+#include "scroll/engine/CSetAccess.h"
+#include "scroll/engine/CSetLoader.h"
+#include "scroll/engine/SettingRecords.h"
+#include "tests/bench/BenchProtocol.h"
+#include "tests/harness/ProbeHarness.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef _WIN64
+const char kHostExe[] = "vo_host64.exe";
+const char kPluginDll[] = "glidex64.dll";
+const char kNotifyClass[] = "VoHkwnd64_class";
+const int kBits = 64;
+#else
+const char kHostExe[] = "veltr.exe";
+const char kPluginDll[] = "glidex.dll";
+const char kNotifyClass[] = "VoHkwnd32_class";
+const int kBits = 32;
+#endif
+const char kNotifyTitle[] = "glidex";
+const char kHostClass[] = "VELTR";
+const char kHostTitle[] = "Veltranne";
+const char kNoticeCaption[] = "Veltrane";
+// The host's thread query: its answer shows the start is over and the loop runs.
+const WORD kQueryThread = 0x706A;
+
+// 32-bit code is emulated on some test machines: bounds are generous, and
+// cost nothing when the condition comes early.
+const DWORD kStartMs = 60000;
+const DWORD kExitMs = 60000;
+const DWORD kNotchWaitMs = 2000;
+
+// Slower than the booster's default notch interval (110 ms), so that every
+// latency notch is a plain one-line notch.
+const double kNotchGapMs = 150.0;
+
+// ---------------------------------------------------------------- clock
+
+double g_frequency = 0;
+
+int64_t Qpc()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+double Ms(int64_t ticks)
+{
+    return (double)ticks * 1000.0 / g_frequency;
+}
+
+int64_t Ticks(double ms)
+{
+    return (int64_t)(ms * g_frequency / 1000.0);
+}
+
+// ---------------------------------------------------------------- paths
+
+std::string EnvOr(const char* name, const char* fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+std::string WindowsPath(const std::string& unixPath)
+{
+    std::string path = unixPath;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// ---------------------------------------------------------------- /proc
+
+// Whole file through Wine's Z: drive; /proc files report no size, so read
+// until the end.
+bool ReadWholeFile(const std::string& path, std::string* out)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    out->clear();
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        out->append(buffer, got);
+    CloseHandle(file);
+    return true;
+}
+
+// USER_HZ from the auxiliary vector (AT_CLKTCK); 0 when it cannot be read.
+long ClockTicksPerSecond()
+{
+    std::string auxv;
+    if (!ReadWholeFile("Z:\\proc\\self\\auxv", &auxv)) return 0;
+    const uintptr_t* p = reinterpret_cast<const uintptr_t*>(auxv.data());
+    const size_t n = auxv.size() / sizeof(uintptr_t);
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        if (p[i] == 0) break;
+        if (p[i] == 17) return (long)p[i + 1];
+    }
+    return 0;
+}
+
+std::string EnvironOf(const std::string& pid, const char* name)
+{
+    std::string text;
+    if (!ReadWholeFile("Z:\\proc\\" + pid + "\\environ", &text)) return std::string();
+    const std::string key = std::string(name) + "=";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\0', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, key.size(), key) == 0)
+            return text.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return std::string();
+}
+
+// Linux processes of this Wine prefix whose command line contains `needle`
+// in its first `words` arguments.
+std::vector<std::string> FindProcesses(const std::vector<std::string>& needles, int words)
+{
+    std::vector<std::string> found;
+    const std::string prefix = EnvironOf("self", "WINEPREFIX");
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return found;
+    do {
+        const std::string pid = data.cFileName;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline;
+        if (!ReadWholeFile("Z:\\proc\\" + pid + "\\cmdline", &cmdline)) continue;
+        std::string head;
+        int taken = 0;
+        for (size_t at = 0; at < cmdline.size() && taken < words; ++taken) {
+            size_t end = cmdline.find('\0', at);
+            if (end == std::string::npos) end = cmdline.size();
+            head += cmdline.substr(at, end - at) + " ";
+            at = end + 1;
+        }
+        bool match = false;
+        for (const std::string& needle : needles)
+            match = match || head.find(needle) != std::string::npos;
+        if (!match) continue;
+        if (!prefix.empty() && EnvironOf(pid, "WINEPREFIX") != prefix) continue;
+        found.push_back(pid);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return found;
+}
+
+struct CpuSample
+{
+    bool ok = false;
+    unsigned long long ticks = 0; // utime + stime
+    long threads = 0;
+};
+
+CpuSample SampleCpuAt(const std::string& statPath)
+{
+    CpuSample s;
+    std::string stat;
+    if (!ReadWholeFile(statPath, &stat)) return s;
+    // The command name may hold spaces and parentheses: fields count from the last ')'.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return s;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size()) {
+        size_t end = stat.find(' ', at);
+        if (end == std::string::npos) end = stat.size();
+        fields.push_back(stat.substr(at, end - at));
+        at = end + 1;
+    }
+    // fields[0] is field 3 (state); utime 14, stime 15, num_threads 20.
+    if (fields.size() < 18) return s;
+    s.ticks = std::strtoull(fields[11].c_str(), nullptr, 10) +
+              std::strtoull(fields[12].c_str(), nullptr, 10);
+    s.threads = std::strtol(fields[17].c_str(), nullptr, 10);
+    s.ok = true;
+    return s;
+}
+
+CpuSample SampleCpu(const std::string& pid)
+{
+    return SampleCpuAt("Z:\\proc\\" + pid + "\\stat");
+}
+
+struct ThreadCpu
+{
+    std::string tid;
+    std::string name;
+    unsigned long long ticks;
+};
+
+// Every thread of the process with its CPU ticks so far.
+std::vector<ThreadCpu> SampleThreads(const std::string& pid)
+{
+    std::vector<ThreadCpu> threads;
+    const std::string tasks = "Z:\\proc\\" + pid + "\\task\\";
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((tasks + "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return threads;
+    do {
+        const std::string tid = data.cFileName;
+        if (tid.empty() || tid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const CpuSample c = SampleCpuAt(tasks + tid + "\\stat");
+        if (!c.ok) continue;
+        std::string name;
+        ReadWholeFile(tasks + tid + "\\comm", &name);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) name.pop_back();
+        threads.push_back({tid, name, c.ticks});
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return threads;
+}
+
+// ---------------------------------------------------------------- statistics
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    // Nearest rank.
+    size_t rank = (size_t)(p / 100.0 * (double)v.size() + 0.999999);
+    if (rank < 1) rank = 1;
+    if (rank > v.size()) rank = v.size();
+    return v[rank - 1];
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// ---------------------------------------------------------------- processes
+
+class Process
+{
+public:
+    Process() = default;
+    ~Process() { Kill(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Start(const std::string& exe, const std::string& folder)
+    {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string command = "\"" + exe + "\"";
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.empty() ? nullptr : folder.c_str(), &si, &m_info))
+            return false;
+        return true;
+    }
+    DWORD Id() const { return m_info.dwProcessId; }
+    bool Running() const
+    {
+        return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    // Exit code, or -1 when it did not end in time.
+    long Wait(DWORD ms)
+    {
+        if (!m_info.hProcess) return -1;
+        if (WaitForSingleObject(m_info.hProcess, ms) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(m_info.hProcess, &code);
+        return (long)code;
+    }
+    void Kill()
+    {
+        if (!m_info.hProcess) return;
+        if (Running()) {
+            TerminateProcess(m_info.hProcess, 1);
+            WaitForSingleObject(m_info.hProcess, 5000);
+        }
+        CloseHandle(m_info.hProcess);
+        CloseHandle(m_info.hThread);
+        m_info = PROCESS_INFORMATION{};
+    }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+HWND FindWindowOf(DWORD pid, const char* cls, const char* title)
+{
+    for (HWND w = FindWindowExA(nullptr, nullptr, cls, title); w;
+         w = FindWindowExA(nullptr, w, cls, title)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) return w;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- the target
+
+class Target
+{
+public:
+    ~Target() { Stop(); }
+
+    bool Start(const std::string& exe)
+    {
+        if (!m_process.Start(exe, std::string())) return false;
+        bool ready = harness::WaitUntil(
+            [&] {
+                if (!m_shared) {
+                    m_mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, bench::kMappingName);
+                    if (!m_mapping) return false;
+                    m_shared = static_cast<bench::Shared*>(
+                        MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(bench::Shared)));
+                }
+                return m_shared && m_shared->ready;
+            },
+            kStartMs);
+        if (!ready) return false;
+        for (uint32_t i = 0; i < bench::kWindowCount; ++i)
+            m_windows[i] = (HWND)(uintptr_t)m_shared->windows[i];
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_windows[0] && m_process.Running()) {
+            PostMessageA(m_windows[0], WM_CLOSE, 0, 0);
+            m_process.Wait(10000);
+        }
+        m_process.Kill();
+        if (m_shared) UnmapViewOfFile(m_shared);
+        if (m_mapping) CloseHandle(m_mapping);
+        m_shared = nullptr;
+        m_mapping = nullptr;
+        m_windows[0] = nullptr;
+    }
+
+    HWND Window(uint32_t i) const { return m_windows[i]; }
+    DWORD ProcessId() const { return m_process.Id(); }
+    LONG Count() const { return std::min<LONG>((LONG)m_shared->count, (LONG)bench::kMaxEvents); }
+    bool Overflowed() const { return (uint32_t)m_shared->count > bench::kMaxEvents; }
+    const bench::Event& At(LONG i) const { return m_shared->events[i]; }
+
+    LRESULT Command(uint32_t window, UINT command, LPARAM lParam = 0) const
+    {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutA(m_windows[window], command, 0, lParam, SMTO_ABORTIFHUNG, 10000,
+                                 &result))
+            return -1;
+        return (LRESULT)result;
+    }
+
+    // Waits until no event came for quietMs; false when events kept coming.
+    bool WaitQuiet(double quietMs, DWORD boundMs) const
+    {
+        const int64_t end = Qpc() + Ticks(boundMs);
+        LONG last = m_shared->count;
+        int64_t since = Qpc();
+        while (Qpc() < end) {
+            Sleep(2);
+            LONG now = m_shared->count;
+            if (now != last) {
+                last = now;
+                since = Qpc();
+            } else if (Ms(Qpc() - since) >= quietMs) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // First event at or after `mark` of the window with the message.
+    LONG Find(LONG mark, uint32_t window, UINT message) const
+    {
+        const LONG n = Count();
+        for (LONG i = mark; i < n; ++i) {
+            const bench::Event& e = At(i);
+            if (e.window == window && e.message == message) return i;
+        }
+        return -1;
+    }
+
+    int CountOf(LONG mark, uint32_t window, UINT message) const
+    {
+        int n = 0;
+        for (LONG i = mark; i < Count(); ++i)
+            if (At(i).window == window && At(i).message == message) ++n;
+        return n;
+    }
+
+private:
+    Process m_process;
+    HANDLE m_mapping = nullptr;
+    bench::Shared* m_shared = nullptr;
+    HWND m_windows[bench::kWindowCount] = {};
+};
+
+POINT CentreOf(HWND window)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(window, &p);
+    return p;
+}
+
+void Notch(int delta)
+{
+    harness::Wheel(delta);
+}
+
+// ---------------------------------------------------------------- the host
+
+class Host
+{
+public:
+    ~Host() { Stop(nullptr); }
+
+    // Starts the host from the product folder; 1 started, 0 failed. A notice
+    // box that blocks the start is dismissed and reported in `notice`.
+    bool Start(const std::string& folder, std::string* notice)
+    {
+        m_request = RegisterWindowMessageA("VO_HPM_REQ");
+        if (!m_process.Start(folder + "\\" + kHostExe, folder)) return false;
+        const DWORD pid = m_process.Id();
+        bool up = harness::WaitUntil(
+            [&] {
+                if (HWND box = FindWindowOf(pid, "#32770", kNoticeCaption)) {
+                    char text[256] = "";
+                    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                        char cls[32];
+                        GetClassNameA(c, cls, sizeof cls);
+                        if (!lstrcmpiA(cls, "Static") && GetWindowTextA(c, text, sizeof text) > 0)
+                            break;
+                    }
+                    *notice = *notice + (notice->empty() ? "" : "; ") + "notice box \"" +
+                              text + "\" dismissed";
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                }
+                m_main = FindWindowOf(pid, kHostClass, kHostTitle);
+                m_notify = FindWindowOf(pid, kNotifyClass, kNotifyTitle);
+                return (m_main && m_notify) || !m_process.Running();
+            },
+            kStartMs);
+        if (!up || !m_main || !m_notify) return false;
+        return Barrier();
+    }
+
+    // Posts the thread query and waits for the answer: the host's start is
+    // over (hooks enabled) once its loop answers.
+    bool Barrier()
+    {
+        HWND receiver = CreateWindowA("STATIC", "bench receiver", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                      nullptr, nullptr, nullptr);
+        if (!receiver) return false;
+        bool answered = false;
+        PostMessageA(m_main, m_request, (WPARAM)kQueryThread << 16, (LPARAM)receiver);
+        harness::WaitUntil(
+            [&] {
+                MSG msg;
+                while (PeekMessageA(&msg, receiver, m_request, m_request, PM_REMOVE))
+                    if (HIWORD(msg.wParam) == kQueryThread) answered = true;
+                return answered || !m_process.Running();
+            },
+            kStartMs);
+        DestroyWindow(receiver);
+        return answered;
+    }
+
+    DWORD ProcessId() const { return m_process.Id(); }
+    bool Running() const { return m_process.Running(); }
+
+    // Exit through the tray's exit command; killed when it does not end.
+    // `outcome` tells which.
+    void Stop(std::string* outcome)
+    {
+        if (!m_process.Running()) {
+            m_process.Kill();
+            return;
+        }
+        if (m_main) PostMessageA(m_main, WM_COMMAND, IDM_VELTR_EXIT, 0);
+        const int64_t t0 = Qpc();
+        const long code = m_process.Wait(kExitMs);
+        char text[96];
+        if (code < 0)
+            std::snprintf(text, sizeof text, "did not exit within %lu s: terminated",
+                          kExitMs / 1000);
+        else
+            std::snprintf(text, sizeof text, "exited with code %ld after %.0f ms", code,
+                          Ms(Qpc() - t0));
+        if (outcome) *outcome = text;
+        m_process.Kill();
+        m_main = m_notify = nullptr;
+    }
+
+private:
+    Process m_process;
+    UINT m_request = 0;
+    HWND m_main = nullptr;
+    HWND m_notify = nullptr;
+};
+
+// ---------------------------------------------------------------- seeding
+
+struct Seed
+{
+    bool ok = false;
+    std::string profile;
+    int multiplier = 0; // lines per notch of the booster-off entries
+    int cap = 0;
+    std::string error;
+};
+
+void SilentNotice(UINT, const char*) {}
+
+// A fresh profile as the plug-in's first start makes it (so no notice box
+// blocks the host), plus two window-class entries for the benchmark: booster
+// off (every notch is worth the multiplier's lines) with the default method,
+// and booster off with the line method.
+Seed SeedProfile(const std::string& pluginPath, bool popup)
+{
+    Seed seed;
+    CProfileRegistry registry;
+    if (!registry.SetupFirstStart(pluginPath.c_str())) {
+        seed.error = "registry values could not be written";
+        return seed;
+    }
+    char path[MAX_PATH] = "";
+    if (!registry.ReadProfilePath(pluginPath.c_str(), path)) {
+        seed.error = "no profile path";
+        return seed;
+    }
+    seed.profile = path;
+    VoVFile store(static_cast<int32_t>(SETTINGS_VERSION), 0);
+    CSetAccess access(&store);
+    EntrySettings working;
+    std::memset(&working, 0, sizeof working);
+    CSetLoader loader(GetModuleHandleA(nullptr), &store, &access, &working, &registry);
+    loader.SetNoticeProc(SilentNotice);
+    loader.LoadSetFile(path, registry.GetExpectedSum());
+
+    const int32_t booster = access.AddRecord(CATEGORY_WHEEL_BOOSTER, "bench booster off");
+    const int32_t line = access.AddRecord(CATEGORY_OPTION, "bench line method");
+    if (booster < 0 || line < 0) {
+        seed.error = "records could not be added";
+        return seed;
+    }
+    WheelBoosterRecord* b =
+        reinterpret_cast<WheelBoosterRecord*>(store.FindAppSet(booster, CATEGORY_WHEEL_BOOSTER));
+    OptionRecord* o = reinterpret_cast<OptionRecord*>(store.FindAppSet(line, CATEGORY_OPTION));
+    if (!b || !o) {
+        seed.error = "records not found";
+        return seed;
+    }
+    if (!popup) {
+        BoomerangRecord* r =
+            reinterpret_cast<BoomerangRecord*>(store.FindAppSet(0, CATEGORY_BOOMERANG));
+        if (!r) {
+            seed.error = "no default popup record";
+            return seed;
+        }
+        r->flags &= ~(BoomerangFlag::SHOW | BoomerangFlag::ALWAYS);
+    }
+    // A notch interval of 0 ms: no notch counts as quick, so none is boosted.
+    b->notchInterval = 0;
+    o->style = (o->style & ~(ScrollStyle::SCROLL_MESSAGE | ScrollStyle::WHEEL_MESSAGE |
+                             ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL)) |
+               ScrollStyle::LINE;
+
+    struct
+    {
+        uint32_t window;
+        int32_t option;
+    } entries[] = {{bench::kPositionWindow, 0}, {bench::kLineWindow, line}};
+    for (const auto& e : entries) {
+        const char* cls = bench::kClassNames[e.window];
+        const int32_t list = store.AddSetList(cls, SETTINGS_OWNER);
+        const int32_t entry = store.AddClass(cls, SETTINGS_OWNER, cls);
+        int32_t ids[16] = {};
+        ids[CATEGORY_WHEEL_BOOSTER] = booster;
+        ids[CATEGORY_OPTION] = e.option;
+        if (list < 0 || entry < 0 || !store.SetAppSetIds(list, ids) ||
+            !store.LinkSetList(1, entry, list)) {
+            seed.error = std::string("entry for ") + cls + " could not be made";
+            return seed;
+        }
+    }
+    if (!store.Save(0, 0, nullptr) || !registry.KeepSaveSum(&store)) {
+        seed.error = "profile could not be saved";
+        return seed;
+    }
+
+    // Read back what the plug-in will resolve for the two classes.
+    EntrySettings check;
+    if (!access.ReadEntry(nullptr, bench::kClassNames[bench::kLineWindow], &check) ||
+        check.wheelBooster.notchInterval != 0 || !(check.option.style & ScrollStyle::LINE)) {
+        seed.error = "line-method entry does not read back";
+        return seed;
+    }
+    if (!access.ReadEntry(nullptr, bench::kClassNames[bench::kPositionWindow], &check) ||
+        check.wheelBooster.notchInterval != 0 ||
+        (check.option.style & (ScrollStyle::LINE | ScrollStyle::SCROLL_MESSAGE |
+                               ScrollStyle::WHEEL_MESSAGE))) {
+        seed.error = "default-method entry does not read back";
+        return seed;
+    }
+    seed.multiplier = check.wheelBooster.verticalMin;
+    seed.cap = check.wheelBooster.verticalMax;
+    seed.ok = true;
+    return seed;
+}
+
+// ---------------------------------------------------------------- measurements
+
+struct Latency
+{
+    std::vector<double> ms;
+    std::vector<double> arrival; // notch -> the target's thread took the wheel message
+    std::vector<double> after;   // that moment -> the first scroll message
+    int missed = 0;
+    int wheelSeen = 0; // WM_MOUSEWHEEL that reached the window while the product ran
+};
+
+// Puts the cursor on the window's centre with real input, so that the window
+// gets WM_MOUSEMOVE and WM_SETCURSOR in its own process.
+void PointAt(const Target& target, uint32_t window)
+{
+    POINT p = CentreOf(target.Window(window));
+    harness::MoveCursor(p.x + 7, p.y + 5);
+    Sleep(30);
+    harness::MoveCursor(p.x, p.y);
+}
+
+// One notch at a time: waits for the window to be quiet, keeps notches at
+// least kNotchGapMs apart, adds 0-9 ms so the notches fall on every phase of
+// the scroller's 10 ms tick, sends the notch and waits for the first
+// `message` the window processes after it.
+Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT message)
+{
+    Latency result;
+    target.Command(window, bench::kSetPosition, 1000);
+    int64_t last = 0;
+    srand(12345);
+    for (int i = 0; i < notches; ++i) {
+        target.WaitQuiet(40, 2000);
+        while (last && Ms(Qpc() - last) < kNotchGapMs)
+            Sleep(1);
+        Sleep(rand() % 10);
+        const LONG mark = target.Count();
+        const int64_t t0 = Qpc();
+        Notch(-WHEEL_DELTA);
+        last = t0;
+        LONG found = -1;
+        while (Ms(Qpc() - t0) < kNotchWaitMs) {
+            found = target.Find(mark, window, message);
+            if (found >= 0) break;
+            Sleep(1);
+        }
+        if (found < 0) {
+            ++result.missed;
+        } else {
+            result.ms.push_back(Ms(target.At(found).stamp - t0));
+            const LONG arrived = target.Find(mark, window, bench::kWheelArrived);
+            if (arrived >= 0 && arrived < found) {
+                result.arrival.push_back(Ms(target.At(arrived).stamp - t0));
+                result.after.push_back(Ms(target.At(found).stamp - target.At(arrived).stamp));
+            }
+        }
+        if (message != WM_MOUSEWHEEL) result.wheelSeen += target.CountOf(mark, window, WM_MOUSEWHEEL);
+    }
+    target.WaitQuiet(40, 2000);
+    return result;
+}
+
+// Notches until the product scrolls the window (it must have found it as its
+// target first); false when it never does.
+bool WarmUp(const Target& target, uint32_t window)
+{
+    target.Command(window, bench::kForeground);
+    PointAt(target, window);
+    for (int i = 0; i < 20; ++i) {
+        const LONG mark = target.Count();
+        Notch(-WHEEL_DELTA);
+        bool got = harness::WaitUntil(
+            [&] { return target.Find(mark, window, WM_VSCROLL) >= 0; }, 1000);
+        target.WaitQuiet(100, 3000);
+        if (got) {
+            // The first scroll of a new target may be its probe: one more.
+            Sleep(200);
+            return true;
+        }
+        PointAt(target, window);
+    }
+    return false;
+}
+
+// One cross-process hop on this system: a message posted to the target's
+// idle window, from the post to its window procedure.
+std::vector<double> MeasureHop(const Target& target, uint32_t window, int count)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        target.WaitQuiet(3, 500);
+        const LONG mark = target.Count();
+        const int64_t t0 = Qpc();
+        PostMessageA(target.Window(window), bench::kPing, 0, 0);
+        LONG found = -1;
+        while (found < 0 && Ms(Qpc() - t0) < kNotchWaitMs) {
+            found = target.Find(mark, window, bench::kPing);
+            if (found < 0) YieldProcessor();
+        }
+        if (found >= 0) ms.push_back(Ms(target.At(found).stamp - t0));
+    }
+    return ms;
+}
+
+struct DirectLimit
+{
+    double sentPerSecond = 0;
+    double postedPerSecond = 0;
+};
+
+// The target's own ceiling for scroll messages: sent one after another for
+// `seconds`, then a batch posted at once (its processing rate from its own
+// stamps).
+DirectLimit MeasureDirect(const Target& target, uint32_t window, double seconds)
+{
+    DirectLimit limit;
+    HWND w = target.Window(window);
+    target.Command(window, bench::kSetPosition, 0);
+    int sent = 0;
+    const int64_t t0 = Qpc();
+    while (Ms(Qpc() - t0) < seconds * 1000) {
+        DWORD_PTR ignored;
+        if (!SendMessageTimeoutA(w, WM_VSCROLL, (sent & 1024) ? SB_LINEUP : SB_LINEDOWN, 0,
+                                 SMTO_ABORTIFHUNG, 1000, &ignored))
+            break;
+        ++sent;
+    }
+    const double elapsed = Ms(Qpc() - t0) / 1000;
+    limit.sentPerSecond = elapsed > 0 ? sent / elapsed : 0;
+    target.WaitQuiet(50, 2000);
+
+    target.Command(window, bench::kSetPosition, 0);
+    const int batch = 4000;
+    const LONG mark = target.Count();
+    for (int i = 0; i < batch; ++i)
+        PostMessageA(w, WM_VSCROLL, (i & 1024) ? SB_LINEUP : SB_LINEDOWN, 0);
+    target.WaitQuiet(100, 20000);
+    LONG first = -1, last = -1;
+    int seen = 0;
+    for (LONG i = mark; i < target.Count(); ++i) {
+        if (target.At(i).window != window || target.At(i).message != WM_VSCROLL) continue;
+        if (first < 0) first = i;
+        last = i;
+        ++seen;
+    }
+    if (seen > 1) {
+        const double span = Ms(target.At(last).stamp - target.At(first).stamp) / 1000;
+        if (span > 0) limit.postedPerSecond = (seen - 1) / span;
+    }
+    return limit;
+}
+
+struct SweepRow
+{
+    int rate = 0;           // notches per second asked for
+    int notches = 0;
+    double achieved = 0;    // notches per second actually sent
+    long expected = 0;      // lines
+    long delivered = 0;     // lines the bar moved
+    int messages = 0;       // WM_VSCROLL the window processed
+    double messageRate = 0; // per second, first to last
+    double lagMs = 0;       // last scroll message after the last notch
+    double kept = 0;        // notches per second from the first notch to the last message
+};
+
+SweepRow Sweep(const Target& target, uint32_t window, int rate, double seconds, int multiplier)
+{
+    SweepRow row;
+    row.rate = rate;
+    row.notches = std::max(20, (int)(rate * seconds));
+    target.Command(window, bench::kSetPosition, 0);
+    target.WaitQuiet(60, 3000);
+    const LONG mark = target.Count();
+    const int64_t t0 = Qpc();
+    const double step = g_frequency / rate;
+    for (int k = 0; k < row.notches; ++k) {
+        const int64_t due = t0 + (int64_t)(k * step);
+        for (int64_t now = Qpc(); now < due; now = Qpc()) {
+            if (Ms(due - now) > 2)
+                Sleep(1);
+            else
+                YieldProcessor();
+        }
+        Notch(-WHEEL_DELTA);
+    }
+    const int64_t t1 = Qpc();
+    row.achieved = row.notches > 1 ? (row.notches - 1) / (Ms(t1 - t0) / 1000) : 0;
+    target.WaitQuiet(300, 20000);
+    row.expected = (long)row.notches * multiplier;
+    row.delivered = (long)target.Command(window, bench::kGetPosition);
+    LONG first = -1, last = -1;
+    for (LONG i = mark; i < target.Count(); ++i) {
+        if (target.At(i).window != window || target.At(i).message != WM_VSCROLL) continue;
+        if (first < 0) first = i;
+        last = i;
+        ++row.messages;
+    }
+    if (row.messages > 1) {
+        const double span = Ms(target.At(last).stamp - target.At(first).stamp) / 1000;
+        if (span > 0) row.messageRate = (row.messages - 1) / span;
+    }
+    if (last >= 0) {
+        row.lagMs = Ms(target.At(last).stamp - t1);
+        const double whole = Ms(target.At(last).stamp - t0) / 1000;
+        if (whole > 0) row.kept = row.notches / whole;
+    }
+    return row;
+}
+
+// A run keeps every line when at least 99 % of them arrive, and keeps up
+// when its last line follows the last notch within two ticks and a bit.
+const double kKeepUpMs = 50;
+bool KeepsLines(const SweepRow& r)
+{
+    return r.expected > 0 && r.delivered * 100 >= r.expected * 99;
+}
+bool KeepsUp(const SweepRow& r)
+{
+    return r.messages > 0 && r.lagMs <= kKeepUpMs;
+}
+
+const char* Met(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+void PrintPart(const char* what, const std::vector<double>& v)
+{
+    if (v.empty()) return;
+    std::printf("  %-34s %7zu %7s %10.2f %9.2f %8.2f %8.2f\n", what, v.size(), "", Median(v),
+                Percentile(v, 95), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+}
+
+void PrintLatencyRow(const char* what, const Latency& l, int notches)
+{
+    if (l.ms.empty()) {
+        std::printf("  %-34s %7d %7d %10s %9s %8s %8s\n", what, notches, l.missed, "-", "-", "-",
+                    "-");
+        return;
+    }
+    std::printf("  %-34s %7d %7d %10.2f %9.2f %8.2f %8.2f\n", what, notches, l.missed,
+                Median(l.ms), Percentile(l.ms, 95), *std::min_element(l.ms.begin(), l.ms.end()),
+                *std::max_element(l.ms.begin(), l.ms.end()));
+}
+
+void PrintSweep(const char* method, const std::vector<SweepRow>& rows, int multiplier)
+{
+    std::printf("  %s (booster off, %d line%s a notch):\n", method, multiplier,
+                multiplier == 1 ? "" : "s");
+    std::printf("    %9s %9s %8s %9s %9s %7s %8s %9s %8s %10s\n", "asked n/s", "sent n/s",
+                "notches", "lines exp", "lines got", "kept", "scroll", "msg/s", "lag ms",
+                "served n/s");
+    for (const SweepRow& r : rows)
+        std::printf("    %9d %9.0f %8d %9ld %9ld %6.1f%% %8d %9.0f %8.1f %10.0f\n", r.rate,
+                    r.achieved, r.notches, r.expected, r.delivered,
+                    r.expected ? 100.0 * (double)r.delivered / (double)r.expected : 0.0,
+                    r.messages, r.messageRate, r.lagMs, r.kept);
+    double whole = 0, upTo = 0;
+    const SweepRow* firstDrop = nullptr;
+    const SweepRow* firstBehind = nullptr;
+    for (const SweepRow& r : rows) {
+        if (!firstDrop && !KeepsLines(r)) firstDrop = &r;
+        if (!firstBehind && !KeepsUp(r)) firstBehind = &r;
+        if (!firstDrop) whole = std::max(whole, r.achieved);
+        if (!firstDrop && !firstBehind) upTo = std::max(upTo, r.achieved);
+    }
+    if (firstDrop)
+        std::printf("    lines dropped from %.0f notches/s on (%.1f%% kept); every line kept up to "
+                    "%.0f notches/s\n",
+                    firstDrop->achieved,
+                    100.0 * (double)firstDrop->delivered / (double)firstDrop->expected, whole);
+    else
+        std::printf("    no line dropped at any rate sent (up to %.0f notches/s)\n", whole);
+    if (firstBehind)
+        std::printf("    kept pace (last line within %.0f ms of the last notch) up to %.0f "
+                    "notches/s; at %.0f notches/s it served %.0f notches/s and finished %.0f ms "
+                    "late\n",
+                    kKeepUpMs, upTo, firstBehind->achieved, firstBehind->kept, firstBehind->lagMs);
+    else
+        std::printf("    kept pace at every rate sent\n");
+}
+
+struct Options
+{
+    int notches = 200;
+    double idleSeconds = 30;
+    double sweepSeconds = 1;
+    std::vector<int> rates = {25, 50, 100, 200, 400, 800, 1600, 3200};
+    bool smoke = false;
+    bool popup = true;
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--notches" && more)
+            o.notches = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--idle" && more)
+            o.idleSeconds = std::max(0.5, std::atof(argv[++i]));
+        else if (a == "--sweep" && more)
+            o.sweepSeconds = std::max(0.1, std::atof(argv[++i]));
+        else if (a == "--no-popup")
+            o.popup = false;
+        else if (a == "--smoke") {
+            o.smoke = true;
+            o.notches = 10;
+            o.idleSeconds = 2;
+            o.sweepSeconds = 0.2;
+            o.rates = {50, 400};
+        }
+    }
+    return o;
+}
+
+std::string WineVersion()
+{
+    typedef const char*(__cdecl * VersionFn)();
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    VersionFn f = ntdll ? reinterpret_cast<VersionFn>(
+                              reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
+                        : nullptr;
+    return f ? std::string("Wine ") + f() : std::string("not Wine");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    g_frequency = (double)frequency.QuadPart;
+    const Options options = ParseOptions(argc, argv);
+
+    const std::string productUnix = EnvOr("VO_PRODUCT_DIR", "");
+    if (productUnix.empty()) {
+        std::printf("VO_PRODUCT_DIR is not set\n");
+        return 2;
+    }
+    const std::string productDir = WindowsPath(productUnix);
+    const std::string targetExe = harness::BinPath("vo_bench_target.exe");
+    if (FindWindowA(kHostClass, kHostTitle)) {
+        std::printf("a host is already running in this environment: stop it first\n");
+        return 2;
+    }
+
+    std::printf("Scroll plug-in benchmark, %d-bit (%s + %s), %s%s\n", kBits, kHostExe, kPluginDll,
+                WineVersion().c_str(),
+                kBits == 32 ? "; 32-bit code runs under qemu user-mode emulation here" : "");
+    if (options.smoke) std::printf("smoke mode: tiny counts, figures are not meaningful\n");
+    if (!options.popup) std::printf("popup switched off in the profile's default records\n");
+
+    const Seed seed = SeedProfile(productDir + "\\" + kPluginDll, options.popup);
+    if (!seed.ok) {
+        std::printf("FAILED: profile not seeded: %s\n", seed.error.c_str());
+        return 1;
+    }
+
+    Target target;
+    if (!target.Start(targetExe)) {
+        std::printf("FAILED: target program %s did not come up\n", targetExe.c_str());
+        return 1;
+    }
+
+    // ---- without the product
+    std::printf("\n[1/5] target's own limit and baseline latency (no product running)\n");
+    const DirectLimit directBare = MeasureDirect(target, bench::kLineWindow, options.smoke ? 0.2 : 1);
+    const std::vector<double> hopBare = MeasureHop(target, bench::kLineWindow, options.notches);
+    target.Command(bench::kDefaultWindow, bench::kForeground);
+    PointAt(target, bench::kDefaultWindow);
+    target.WaitQuiet(100, 2000);
+    const Latency baseline =
+        MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_MOUSEWHEEL);
+
+    // ---- with the product
+    std::printf("[2/5] starting %s\n", kHostExe);
+    Host host;
+    std::string notice;
+    const int64_t hostT0 = Qpc();
+    if (!host.Start(productDir, &notice)) {
+        std::printf("FAILED: %s did not start (%s)\n", kHostExe,
+                    notice.empty() ? "no main or notification window" : notice.c_str());
+        return 1;
+    }
+    const double hostStartMs = Ms(Qpc() - hostT0);
+
+    std::printf("[3/5] latency with the product\n");
+    const bool found = WarmUp(target, bench::kDefaultWindow);
+    Latency product;
+    if (found)
+        product = MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_VSCROLL);
+
+    std::printf("[4/5] idle CPU over %.0f s\n", options.idleSeconds);
+    // The popup shown by the last notches hides after about 3.5 s: the quiet
+    // period starts after it.
+    Sleep(options.smoke ? 500 : 5000);
+    const long hz = ClockTicksPerSecond();
+    // Wine shows the program's path as it was started: a Windows path when
+    // a Windows process started it.
+    const std::string hostNeedle = productDir + "\\" + kHostExe;
+    const std::vector<std::string> hostPids =
+        FindProcesses({hostNeedle, productUnix + "/" + kHostExe}, 4);
+    const std::vector<std::string> serverPids = FindProcesses({"wineserver"}, 1);
+    CpuSample hostA, hostB, serverA, serverB;
+    const std::string hostPid = hostPids.size() == 1 ? hostPids[0] : std::string();
+    const std::string serverPid = serverPids.size() == 1 ? serverPids[0] : std::string();
+    std::vector<ThreadCpu> threadsA, threadsB;
+    if (!hostPid.empty()) threadsA = SampleThreads(hostPid);
+    if (!hostPid.empty()) hostA = SampleCpu(hostPid);
+    if (!serverPid.empty()) serverA = SampleCpu(serverPid);
+    const int64_t idleT0 = Qpc();
+    Sleep((DWORD)(options.idleSeconds * 1000));
+    if (!hostPid.empty()) hostB = SampleCpu(hostPid);
+    if (!hostPid.empty()) threadsB = SampleThreads(hostPid);
+    if (!serverPid.empty()) serverB = SampleCpu(serverPid);
+    const double idleSeconds = Ms(Qpc() - idleT0) / 1000;
+
+    std::printf("[5/5] throughput sweep\n");
+    const DirectLimit directHooked =
+        MeasureDirect(target, bench::kLineWindow, options.smoke ? 0.2 : 1);
+    const std::vector<double> hopHooked = MeasureHop(target, bench::kLineWindow, options.notches);
+    std::vector<SweepRow> positionRows, lineRows;
+    bool positionFound = false, lineFound = false;
+    if (found) {
+        positionFound = WarmUp(target, bench::kPositionWindow);
+        if (positionFound)
+            for (int rate : options.rates)
+                positionRows.push_back(Sweep(target, bench::kPositionWindow, rate,
+                                             options.sweepSeconds, seed.multiplier));
+        lineFound = WarmUp(target, bench::kLineWindow);
+        if (lineFound)
+            for (int rate : options.rates)
+                lineRows.push_back(
+                    Sweep(target, bench::kLineWindow, rate, options.sweepSeconds, seed.multiplier));
+    }
+
+    const bool hostAlive = host.Running();
+    std::string stopOutcome;
+    host.Stop(&stopOutcome);
+    const bool overflow = target.Overflowed();
+    target.Stop();
+
+    // ---- the table
+    std::printf("\n== Results (%d-bit%s)\n", kBits,
+                kBits == 32 ? ", emulated by qemu: slower than native" : "");
+    std::printf("host start: %.0f ms to main window, notification window and running loop%s%s\n",
+                hostStartMs, notice.empty() ? "" : "; ", notice.c_str());
+    std::printf("\n(a) latency: SendInput wheel notch -> first scroll message processed by a window "
+                "of another process\n");
+    std::printf("  %-34s %7s %7s %10s %9s %8s %8s\n", "", "notches", "missed", "median ms",
+                "p95 ms", "min ms", "max ms");
+    PrintLatencyRow("no product: WM_MOUSEWHEEL itself", baseline, options.notches);
+    if (found) {
+        PrintLatencyRow("product: WM_VSCROLL (default)", product, options.notches);
+        PrintPart("  of which notch -> wheel in target", product.arrival);
+        PrintPart("  and wheel in target -> WM_VSCROLL", product.after);
+        const double diff = Median(product.ms) - Median(baseline.ms);
+        std::printf("  median difference: %+.2f ms (target: within 10 ms of the baseline) -> %s\n",
+                    diff, Met(!product.ms.empty() && !baseline.ms.empty() && diff <= 10.0));
+        if (product.wheelSeen)
+            std::printf("  note: %d WM_MOUSEWHEEL reached the window while the product ran\n",
+                        product.wheelSeen);
+    } else {
+        std::printf("  product: no notch ever reached the window as a scroll message\n");
+    }
+    std::printf("  for scale, one message posted to the target's idle window (a hop between\n"
+                "  processes; the product's road takes several):\n");
+    PrintPart("  no product", hopBare);
+    PrintPart("  product's hooks loaded", hopHooked);
+
+    std::printf("\n(b) idle CPU of %s, plug-in loaded, no input\n", kHostExe);
+    if (hostA.ok && hostB.ok && hz > 0 && idleSeconds > 0) {
+        const unsigned long long used = hostB.ticks - hostA.ticks;
+        const double percent = 100.0 * ((double)used / (double)hz) / idleSeconds;
+        std::printf("  %.3f %% of one core over %.1f s (%llu ticks of 1/%ld s, utime+stime of pid "
+                    "%s; %ld threads) (target: under 0.5 %%) -> %s\n",
+                    percent, idleSeconds, used, hz, hostPid.c_str(), hostB.threads,
+                    Met(percent < 0.5));
+        std::vector<ThreadCpu> busy;
+        for (const ThreadCpu& b : threadsB)
+            for (const ThreadCpu& a : threadsA)
+                if (a.tid == b.tid && b.ticks > a.ticks)
+                    busy.push_back({b.tid, b.name, b.ticks - a.ticks});
+        std::sort(busy.begin(), busy.end(),
+                  [](const ThreadCpu& x, const ThreadCpu& y) { return x.ticks > y.ticks; });
+        std::printf("  threads that used CPU:");
+        for (const ThreadCpu& t : busy)
+            std::printf(" %s \"%s\" %llu;", t.tid.c_str(), t.name.c_str(), t.ticks);
+        std::printf("%s\n", busy.empty() ? " none" : "");
+        if (serverA.ok && serverB.ok) {
+            const unsigned long long s = serverB.ticks - serverA.ticks;
+            std::printf("  wineserver of this prefix over the same time: %.3f %% of one core "
+                        "(all its clients, %llu ticks)\n",
+                        100.0 * ((double)s / (double)hz) / idleSeconds, s);
+        }
+    } else {
+        std::printf("  not measured: host process %s (%zu found for %s), clock %ld Hz\n",
+                    hostPid.empty() ? "not found in /proc" : hostPid.c_str(), hostPids.size(),
+                    hostNeedle.c_str(), hz);
+    }
+
+    std::printf("\n(c) throughput\n");
+    std::printf("  target's own limit, WM_VSCROLL SB_LINEDOWN sent directly one after another: "
+                "%.0f msg/s without the product, %.0f msg/s with its hooks loaded\n",
+                directBare.sentPerSecond, directHooked.sentPerSecond);
+    std::printf("  target's own limit, a batch posted at once (its processing rate): %.0f msg/s "
+                "without the product, %.0f msg/s with its hooks loaded\n",
+                directBare.postedPerSecond, directHooked.postedPerSecond);
+    if (positionFound)
+        PrintSweep("default (position) method", positionRows, seed.multiplier);
+    else
+        std::printf("  default (position) method: the window was never scrolled\n");
+    if (lineFound)
+        PrintSweep("line method", lineRows, seed.multiplier);
+    else
+        std::printf("  line method: the window was never scrolled\n");
+    if (overflow) std::printf("  note: the target's event log overflowed; counts are low\n");
+
+    std::printf("\nhost stop: %s\n", stopOutcome.c_str());
+    const bool ok = found && product.missed == 0 && positionFound && lineFound && hostAlive &&
+                    stopOutcome.find("code 0") != std::string::npos;
+    std::printf("%s\n", ok ? "benchmark complete" : "benchmark FAILED: see above");
+    return ok ? 0 : 1;
+}
