@@ -18,8 +18,9 @@ enum ProbeWindow : uint32_t
     kScrolled, // standard vertical and horizontal bars, scrolls on WM_VSCROLL/WM_HSCROLL
     kEdit,     // multiline EDIT with many lines
     kList,     // LISTBOX with many lines
-    kBarHost,  // view scrolled by its child SCROLLBAR control
-    kBar,      // that control
+    kBarHost,  // frame whose SCROLLBAR child scrolls its view child
+    kBar,      // that control, along the view's right edge
+    kBarView,  // the view (what the cursor points at)
     kChrome,   // class "Chrome_RenderWidgetHostHWND", logs only
     kDirectUi, // class "DirectUIHWND", logs only
     kLineSent, // classes the tests give entries that select one scroll method
@@ -71,7 +72,8 @@ enum Command : UINT
     kCmdFocus = WM_APP + 1,
     // Vertical (lParam 0) or horizontal (1) position of window wParam as the
     // probe itself reads it (standard bars cannot be read from outside under
-    // Wine); for kBarHost the view's offset, for kBar the control's position.
+    // Wine); for kBarHost and kBarView the view's offset, for kBar the
+    // control's position.
     kCmdPosition = WM_APP + 2,
     // Every window back to its start position.
     kCmdReset = WM_APP + 3,
@@ -84,6 +86,7 @@ const RECT kRects[kWindowCount] = {{20, 20, 220, 140},     // focus
                                    {940, 20, 1240, 220},   // list
                                    {20, 260, 320, 460},    // bar host
                                    {0, 0, 0, 0},           // its bar
+                                   {0, 0, 0, 0},           // its view
                                    {360, 260, 610, 460},   // chrome
                                    {650, 260, 900, 460},   // direct UI
                                    {20, 500, 320, 700},    // line sent

@@ -34,6 +34,7 @@ int Position(int index, int horizontal)
     case kList:
         return (int)SendMessageA(w, LB_GETTOPINDEX, 0, 0);
     case kBarHost:
+    case kBarView:
         return g_viewOffset;
     case kBar:
         return GetScrollPos(w, SB_CTL);
@@ -113,7 +114,7 @@ void Reset()
         } else if (i == kBar) {
             SetBar(w, SB_CTL);
             g_viewOffset = kStart;
-            InvalidateRect(g_windows[kBarHost], nullptr, TRUE);
+            InvalidateRect(g_windows[kBarView], nullptr, TRUE);
         } else if (GetWindowLongA(w, GWL_STYLE) & WS_VSCROLL) {
             SetBar(w, SB_VERT);
             SetBar(w, SB_HORZ);
@@ -137,6 +138,9 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kCmdReset:
         Reset();
         return 1;
+    case WM_CLOSE:
+        PostQuitMessage(0);
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -168,20 +172,28 @@ LRESULT CALLBACK ScrolledProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The view beside its SCROLLBAR control: the control's notifications move
-// both the control and the view.
+// The frame of a view and its SCROLLBAR control: the control's notifications
+// move both the control and the view.
 LRESULT CALLBACK BarHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool sent = InSendMessage() != FALSE;
-    switch (message) {
-    case WM_VSCROLL:
+    if (message == WM_VSCROLL) {
         if ((HWND)lParam == g_windows[kBar]) {
             ScrollBar(g_windows[kBar], SB_CTL, LOWORD(wParam), (short)HIWORD(wParam));
             g_viewOffset = GetScrollPos(g_windows[kBar], SB_CTL);
-            InvalidateRect(window, nullptr, TRUE);
+            InvalidateRect(g_windows[kBarView], nullptr, TRUE);
         }
         Log(window, message, wParam, lParam, sent);
         return 0;
+    }
+    if (Logged(message)) Log(window, message, wParam, lParam, sent);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK BarViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool sent = InSendMessage() != FALSE;
+    switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -250,6 +262,7 @@ bool MakeTargets()
 {
     Register("VoE2eScrolled", ScrolledProc);
     Register("VoE2eBarHost", BarHostProc);
+    Register("VoE2eBarView", BarViewProc);
     Register("Chrome_RenderWidgetHostHWND", WatchProc);
     Register("DirectUIHWND", WatchProc);
     for (const char* cls : kMethodClasses)
@@ -274,10 +287,15 @@ bool MakeTargets()
     if (!host) return false;
     RECT client;
     GetClientRect(host, &client);
+    // The control lies outside the view, against its right edge, as a
+    // view's own bar does.
+    g_windows[kBarView] =
+        CreateWindowExA(0, "VoE2eBarView", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right - 20,
+                        client.bottom, host, nullptr, GetModuleHandleA(nullptr), nullptr);
     g_windows[kBar] =
         CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, client.right - 20, 0,
                         20, client.bottom, host, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!g_windows[kBar]) return false;
+    if (!g_windows[kBarView] || !g_windows[kBar]) return false;
 
     if (!Make(kChrome, "Chrome_RenderWidgetHostHWND", 0)) return false;
     if (!Make(kDirectUi, "DirectUIHWND", 0)) return false;
