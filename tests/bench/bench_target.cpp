@@ -118,8 +118,14 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
+    // The idle measurement's yardstick: a process that only wakes every
+    // 10 ms, as a periodic thread must, and does nothing else.
+    if (commandLine && lstrcmpA(commandLine, "sleeper") == 0) {
+        for (;;)
+            Sleep(10);
+    }
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         sizeof(bench::Shared), bench::kMappingName);
     if (!mapping) return 1;

@@ -11,7 +11,9 @@
 // Every figure printed is measured in this run.
 //   scroll_bench [--notches N] [--idle seconds] [--sweep seconds] [--smoke]
 // Needs VO_BIN_DIR (the target program) and VO_PRODUCT_DIR (host, hook
-// library and plug-in). Exit code 0 when every part ran and the product
+// library and plug-in). It replaces the plug-in's profile in the Wine prefix
+// it runs in (and removes it again when the prefix had none), so it belongs
+// in a prefix of its own. Exit code 0 when every part ran and the product
 // scrolled the target; the targets themselves are reported, not enforced.
 #include "host/VeltrResource.h"
 #include "scroll/engine/CProfileRegistry.h"
@@ -117,16 +119,21 @@ bool ReadWholeFile(const std::string& path, std::string* out)
 }
 
 // USER_HZ from the auxiliary vector (AT_CLKTCK); 0 when it cannot be read.
+// Wine's server opens files for its clients, so "self" is the wineserver
+// here: USER_HZ is the same for every process.
 long ClockTicksPerSecond()
 {
     std::string auxv;
     if (!ReadWholeFile("Z:\\proc\\self\\auxv", &auxv)) return 0;
-    const uintptr_t* p = reinterpret_cast<const uintptr_t*>(auxv.data());
-    const size_t n = auxv.size() / sizeof(uintptr_t);
-    for (size_t i = 0; i + 1 < n; i += 2) {
-        if (p[i] == 0) break;
-        if (p[i] == 17) return (long)p[i + 1];
-    }
+    // The server may be a 64-bit process under a 32-bit client: try both
+    // entry widths.
+    const uint64_t* wide = reinterpret_cast<const uint64_t*>(auxv.data());
+    for (size_t i = 0; i + 1 < auxv.size() / 8 && wide[i]; i += 2)
+        if (wide[i] == 17 && wide[i + 1] > 0 && wide[i + 1] < 100000) return (long)wide[i + 1];
+    const uint32_t* narrow = reinterpret_cast<const uint32_t*>(auxv.data());
+    for (size_t i = 0; i + 1 < auxv.size() / 4 && narrow[i]; i += 2)
+        if (narrow[i] == 17 && narrow[i + 1] > 0 && narrow[i + 1] < 100000)
+            return (long)narrow[i + 1];
     return 0;
 }
 
@@ -150,6 +157,7 @@ std::string EnvironOf(const std::string& pid, const char* name)
 std::vector<std::string> FindProcesses(const std::vector<std::string>& needles, int words)
 {
     std::vector<std::string> found;
+    // "self" is the wineserver of this prefix (it opens the file for us).
     const std::string prefix = EnvironOf("self", "WINEPREFIX");
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
@@ -275,11 +283,12 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    bool Start(const std::string& exe, const std::string& folder)
+    bool Start(const std::string& exe, const std::string& folder, const char* arguments = nullptr)
     {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::string command = "\"" + exe + "\"";
+        if (arguments) command += std::string(" ") + arguments;
         if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                             folder.empty() ? nullptr : folder.c_str(), &si, &m_info))
             return false;
@@ -537,6 +546,7 @@ private:
 struct Seed
 {
     bool ok = false;
+    bool keyExisted = false; // the plug-in's registry key was there before the run
     std::string profile;
     int multiplier = 0; // lines per notch of the booster-off entries
     int cap = 0;
@@ -553,6 +563,7 @@ Seed SeedProfile(const std::string& pluginPath, bool popup)
 {
     Seed seed;
     CProfileRegistry registry;
+    seed.keyExisted = !registry.IsFirstStart();
     if (!registry.SetupFirstStart(pluginPath.c_str())) {
         seed.error = "registry values could not be written";
         return seed;
@@ -999,6 +1010,20 @@ int main(int argc, char** argv)
     if (!options.popup) std::printf("popup switched off in the profile's default records\n");
 
     const Seed seed = SeedProfile(productDir + "\\" + kPluginDll, options.popup);
+    // A prefix that had never run the plug-in is left that way, so that its
+    // next start is a first start again.
+    struct Unseed
+    {
+        const Seed& seed;
+        ~Unseed()
+        {
+            if (seed.keyExisted) return;
+            RegDeleteKeyA(HKEY_CURRENT_USER,
+                          (std::string("Software\\Vorlanthe\\") + CProfileRegistry::kApplication)
+                              .c_str());
+            if (!seed.profile.empty()) DeleteFileA(seed.profile.c_str());
+        }
+    } unseed{seed};
     if (!seed.ok) {
         std::printf("FAILED: profile not seeded: %s\n", seed.error.c_str());
         return 1;
@@ -1049,18 +1074,33 @@ int main(int argc, char** argv)
     const std::vector<std::string> hostPids =
         FindProcesses({hostNeedle, productUnix + "/" + kHostExe}, 4);
     const std::vector<std::string> serverPids = FindProcesses({"wineserver"}, 1);
-    CpuSample hostA, hostB, serverA, serverB;
+    Process sleeper;
+    std::vector<std::string> sleeperPids;
+    if (sleeper.Start(targetExe, std::string(), "sleeper")) {
+        harness::WaitUntil(
+            [&] {
+                sleeperPids = FindProcesses({targetExe + " sleeper"}, 4);
+                return sleeperPids.size() == 1;
+            },
+            kStartMs);
+        Sleep(500);
+    }
+    const std::string sleeperPid = sleeperPids.size() == 1 ? sleeperPids[0] : std::string();
+    CpuSample hostA, hostB, serverA, serverB, sleeperA, sleeperB;
     const std::string hostPid = hostPids.size() == 1 ? hostPids[0] : std::string();
     const std::string serverPid = serverPids.size() == 1 ? serverPids[0] : std::string();
     std::vector<ThreadCpu> threadsA, threadsB;
     if (!hostPid.empty()) threadsA = SampleThreads(hostPid);
     if (!hostPid.empty()) hostA = SampleCpu(hostPid);
     if (!serverPid.empty()) serverA = SampleCpu(serverPid);
+    if (!sleeperPid.empty()) sleeperA = SampleCpu(sleeperPid);
     const int64_t idleT0 = Qpc();
     Sleep((DWORD)(options.idleSeconds * 1000));
     if (!hostPid.empty()) hostB = SampleCpu(hostPid);
     if (!hostPid.empty()) threadsB = SampleThreads(hostPid);
     if (!serverPid.empty()) serverB = SampleCpu(serverPid);
+    if (!sleeperPid.empty()) sleeperB = SampleCpu(sleeperPid);
+    sleeper.Kill();
     const double idleSeconds = Ms(Qpc() - idleT0) / 1000;
 
     std::printf("[5/5] throughput sweep\n");
@@ -1135,6 +1175,12 @@ int main(int argc, char** argv)
         for (const ThreadCpu& t : busy)
             std::printf(" %s \"%s\" %llu;", t.tid.c_str(), t.name.c_str(), t.ticks);
         std::printf("%s\n", busy.empty() ? " none" : "");
+        if (sleeperA.ok && sleeperB.ok) {
+            const unsigned long long s = sleeperB.ticks - sleeperA.ticks;
+            std::printf("  yardstick, a process whose one thread only sleeps 10 ms in a loop: "
+                        "%.3f %% (%llu ticks)\n",
+                        100.0 * ((double)s / (double)hz) / idleSeconds, s);
+        }
         if (serverA.ok && serverB.ok) {
             const unsigned long long s = serverB.ticks - serverA.ticks;
             std::printf("  wineserver of this prefix over the same time: %.3f %% of one core "

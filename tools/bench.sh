@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Benchmarks the scroll plug-in under Wine and prints the figures:
+#   tools/bench.sh [64|32|both] [scroll_bench options]
+# 64 (default): vo_host64.exe + glidex64.dll; 32: veltr.exe + glidex.dll (on
+# machines without 32-bit execution that code runs under qemu emulation, and
+# the figures say so). Options go to the program, e.g. --notches 200
+# --idle 30 --sweep 1, or --smoke for a quick run with meaningless figures,
+# or --no-popup to switch the boomerang off in the seeded profile.
+# Installs what is missing, builds into build/bench-<arch> (BENCH_BUILD_PREFIX
+# changes the part before -<arch>) and runs each architecture in a private environment
+# (its own Xvfb display and Wine prefix), stopped again at the end. The run
+# seeds a fresh profile in that prefix; nothing outside the build folder is
+# touched.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+which=${1:-64}
+case "$which" in
+64 | 32 | both) shift || true ;;
+-*) which=64 ;;
+*)
+    echo "usage: tools/bench.sh [64|32|both] [scroll_bench options]" >&2
+    exit 2
+    ;;
+esac
+"$top/tools/setup-machine.sh"
+
+prefix=${BENCH_BUILD_PREFIX:-$top/build/bench}
+arches=()
+case "$which" in
+64) arches=(x86_64) ;;
+32) arches=(i686) ;;
+both) arches=(x86_64 i686) ;;
+esac
+
+status=0
+for arch in "${arches[@]}"; do
+    tree=$prefix-$arch
+    echo "== building $arch in $tree"
+    cmake -S "$top" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" >/dev/null
+    cmake --build "$tree" -j"$(nproc)" --target scroll_bench >/dev/null
+
+    env_dir=$tree/benchenv
+    "$top/tests/wine-env.sh" start "$env_dir"
+    # The environment goes whatever happens to the run.
+    trap '"$top/tests/wine-env.sh" stop "$env_dir" || true' EXIT
+    echo "== running $arch"
+    VO_ENV_DIR=$env_dir VO_BIN_DIR=$tree/bin VO_PRODUCT_DIR=$tree/product \
+        timeout 1800 "$top/tests/wine-run.sh" "$tree/bin/scroll_bench.exe" "$@" || status=1
+    "$top/tests/wine-env.sh" stop "$env_dir"
+    trap - EXIT
+done
+exit $status
