@@ -215,19 +215,12 @@ TEST_F(ScrollE2e, ScrollBarControlAndItsViewMove)
 TEST_F(ScrollE2e, ListedClassesGetScrollOrWheelMessages)
 {
     ASSERT_NO_FATAL_FAILURE(Arrange(kChrome));
+    // Both entries keep the default booster: one notch is one line.
     {
         SCOPED_TRACE("Chrome_RenderWidgetHostHWND");
         const uint32_t mark = Targets().Mark();
         PostWheelToFocus(kDown);
-        EXPECT_TRUE(Targets().WaitForEvent(mark, kChrome, WM_VSCROLL));
-        const std::vector<Event> scrolls = Targets().Events(mark, kChrome, WM_VSCROLL);
-        ASSERT_GE(scrolls.size(), 2u) << Describe(scrolls);
-        for (size_t i = 0; i < scrolls.size(); ++i) {
-            EXPECT_EQ(i + 1 < scrolls.size() ? (unsigned)SB_LINEDOWN : (unsigned)SB_ENDSCROLL,
-                      scrolls[i].wParam & 0xFFFF)
-                << Describe(scrolls);
-            EXPECT_EQ(1u, scrolls[i].sent);
-        }
+        ExpectScrollCodes(mark, kChrome, SB_LINEDOWN, 1, true);
         EXPECT_TRUE(Targets().Events(mark, kChrome, WM_MOUSEWHEEL).empty());
     }
     ASSERT_NO_FATAL_FAILURE(Aim(kDirectUi));
@@ -237,11 +230,9 @@ TEST_F(ScrollE2e, ListedClassesGetScrollOrWheelMessages)
         PostWheelToFocus(kDown);
         EXPECT_TRUE(Targets().WaitForEvent(mark, kDirectUi, WM_MOUSEWHEEL));
         const std::vector<Event> wheels = Targets().Events(mark, kDirectUi, WM_MOUSEWHEEL);
-        ASSERT_FALSE(wheels.empty());
-        for (const Event& e : wheels) {
-            EXPECT_EQ(kDown, (short)HIWORD(e.wParam));
-            EXPECT_EQ(1u, e.sent);
-        }
+        ASSERT_EQ(1u, wheels.size()) << Describe(wheels);
+        EXPECT_EQ(kDown, (short)HIWORD(wheels[0].wParam));
+        EXPECT_EQ(1u, wheels[0].sent);
         EXPECT_TRUE(Targets().Events(mark, kDirectUi, WM_VSCROLL).empty());
     }
     EXPECT_TRUE(StopHost());
@@ -298,12 +289,18 @@ TEST_F(ScrollE2e, ClassEntrySelectsTheMethodSentOrPosted)
             } else {
                 const std::vector<Event> wheels = Targets().Events(mark, c.window, WM_MOUSEWHEEL);
                 ASSERT_EQ((size_t)kLinesPerNotch, wheels.size()) << Describe(wheels);
+                const POINT at = CentreOf(Targets().Window(c.window));
                 for (const Event& e : wheels) {
                     EXPECT_EQ(kDown, (short)HIWORD(e.wParam));
                     EXPECT_EQ(c.sent ? 1u : 0u, e.sent);
+                    EXPECT_EQ((uint64_t)(uint32_t)MAKELPARAM(at.x, at.y), e.lParam & 0xFFFFFFFF)
+                        << "the cursor position, in screen coordinates";
                 }
                 EXPECT_TRUE(Targets().Events(mark, c.window, WM_VSCROLL).empty());
             }
+            // Nothing the engine sent or posted was taken for a user's wheel
+            // turn and swallowed there.
+            EXPECT_TRUE(Targets().Events(mark, c.window, Targets().Carrier()).empty());
         }
         ExpectFocusWheelsSwallowed(focusMark, 2);
     }
