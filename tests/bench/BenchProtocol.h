@@ -16,9 +16,9 @@ const char kMappingName[] = "VoBenchTarget";
 // Each class gets its own entry in the seeded profile (see scroll_bench.cpp).
 enum Window : uint32_t
 {
-    kDefaultWindow = 0, // no entry: the profile's default records
+    kDefaultWindow = 0,  // no entry: the profile's default records
     kPositionWindow = 1, // booster off, default (position) method
-    kLineWindow = 2,    // booster off, line method
+    kLineWindow = 2,     // booster off, line method
     kWindowCount = 3,
 };
 

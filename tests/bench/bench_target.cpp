@@ -48,8 +48,8 @@ HHOOK g_arrivalHook = nullptr;
 LRESULT CALLBACK ArrivalHook(int code, WPARAM removal, LPARAM lParam)
 {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && removal == PM_REMOVE && msg->message == WM_MOUSEWHEEL &&
-        msg->hwnd && GetPropA(msg->hwnd, "VoBenchWindow")) {
+    if (code == HC_ACTION && removal == PM_REMOVE && msg->message == WM_MOUSEWHEEL && msg->hwnd &&
+        GetPropA(msg->hwnd, "VoBenchWindow")) {
         const LONG index = Log(msg->hwnd, bench::kWheelArrived, (short)HIWORD(msg->wParam));
         Publish(index, msg->hwnd);
     }
@@ -144,15 +144,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
         wc.lpszClassName = bench::kClassNames[i];
         if (!RegisterClassA(&wc)) return 3;
         const RECT& r = bench::kWindowRects[i];
-        HWND window = CreateWindowA(bench::kClassNames[i], bench::kClassNames[i],
-                                    WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, r.left, r.top,
-                                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance,
-                                    nullptr);
+        HWND window =
+            CreateWindowA(bench::kClassNames[i], bench::kClassNames[i],
+                          WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, r.left, r.top,
+                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
         if (!window) return 4;
         SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)i);
         SetPropA(window, "VoBenchWindow", (HANDLE)1);
-        SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, bench::kBarMax,
-                         bench::kBarPage, 0, 0};
+        SCROLLINFO si = {
+            sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, bench::kBarMax, bench::kBarPage, 0, 0};
         SetScrollInfo(window, SB_VERT, &si, TRUE);
         g_shared->windows[i] = (uint64_t)(uintptr_t)window;
     }

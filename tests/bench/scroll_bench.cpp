@@ -45,6 +45,8 @@ const char kPluginDll[] = "glidex.dll";
 const char kNotifyClass[] = "VoHkwnd32_class";
 const int kBits = 32;
 #endif
+// Lines the target scrolls for a notch it handles itself.
+const int kOwnWheelLines = 3;
 const char kNotifyTitle[] = "glidex";
 const char kHostClass[] = "VELTR";
 const char kHostTitle[] = "Veltranne";
@@ -61,6 +63,12 @@ const DWORD kNotchWaitMs = 2000;
 // Slower than the booster's default notch interval (110 ms), so that every
 // latency notch is a plain one-line notch.
 const double kNotchGapMs = 150.0;
+
+// Longest wait for a backlog of notches to drain after a sweep rate.
+const DWORD kDrainMs = 90000;
+// A sweep goes no faster once a rate finished this late: its served rate is
+// known, and faster rates only pile up a longer backlog.
+const double kGiveUpLagMs = 1000;
 
 // ---------------------------------------------------------------- clock
 
@@ -245,7 +253,8 @@ std::vector<ThreadCpu> SampleThreads(const std::string& pid)
         if (!c.ok) continue;
         std::string name;
         ReadWholeFile(tasks + tid + "\\comm", &name);
-        while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) name.pop_back();
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\0'))
+            name.pop_back();
         threads.push_back({tid, name, c.ticks});
     } while (FindNextFileA(find, &data));
     FindClose(find);
@@ -474,8 +483,8 @@ public:
                         if (!lstrcmpiA(cls, "Static") && GetWindowTextA(c, text, sizeof text) > 0)
                             break;
                     }
-                    *notice = *notice + (notice->empty() ? "" : "; ") + "notice box \"" +
-                              text + "\" dismissed";
+                    *notice = *notice + (notice->empty() ? "" : "; ") + "notice box \"" + text +
+                              "\" dismissed";
                     PostMessageA(box, WM_COMMAND, IDOK, 0);
                 }
                 m_main = FindWindowOf(pid, kHostClass, kHostTitle);
@@ -642,8 +651,8 @@ Seed SeedProfile(const std::string& pluginPath, bool popup)
     }
     if (!access.ReadEntry(nullptr, bench::kClassNames[bench::kPositionWindow], &check) ||
         check.wheelBooster.notchInterval != 0 ||
-        (check.option.style & (ScrollStyle::LINE | ScrollStyle::SCROLL_MESSAGE |
-                               ScrollStyle::WHEEL_MESSAGE))) {
+        (check.option.style &
+         (ScrollStyle::LINE | ScrollStyle::SCROLL_MESSAGE | ScrollStyle::WHEEL_MESSAGE))) {
         seed.error = "default-method entry does not read back";
         return seed;
     }
@@ -709,7 +718,8 @@ Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT 
                 result.after.push_back(Ms(target.At(found).stamp - target.At(arrived).stamp));
             }
         }
-        if (message != WM_MOUSEWHEEL) result.wheelSeen += target.CountOf(mark, window, WM_MOUSEWHEEL);
+        if (message != WM_MOUSEWHEEL)
+            result.wheelSeen += target.CountOf(mark, window, WM_MOUSEWHEEL);
     }
     target.WaitQuiet(40, 2000);
     return result;
@@ -724,8 +734,8 @@ bool WarmUp(const Target& target, uint32_t window)
     for (int i = 0; i < 20; ++i) {
         const LONG mark = target.Count();
         Notch(-WHEEL_DELTA);
-        bool got = harness::WaitUntil(
-            [&] { return target.Find(mark, window, WM_VSCROLL) >= 0; }, 1000);
+        bool got =
+            harness::WaitUntil([&] { return target.Find(mark, window, WM_VSCROLL) >= 0; }, 1000);
         target.WaitQuiet(100, 3000);
         if (got) {
             // The first scroll of a new target may be its probe: one more.
@@ -807,7 +817,7 @@ DirectLimit MeasureDirect(const Target& target, uint32_t window, double seconds)
 
 struct SweepRow
 {
-    int rate = 0;           // notches per second asked for
+    int rate = 0; // notches per second asked for
     int notches = 0;
     double achieved = 0;    // notches per second actually sent
     long expected = 0;      // lines
@@ -815,10 +825,14 @@ struct SweepRow
     int messages = 0;       // WM_VSCROLL the window processed
     double messageRate = 0; // per second, first to last
     double lagMs = 0;       // last scroll message after the last notch
+    double inputLagMs = 0;  // the target's thread took the last wheel message this late
     double kept = 0;        // notches per second from the first notch to the last message
 };
 
-SweepRow Sweep(const Target& target, uint32_t window, int rate, double seconds, int multiplier)
+// Notches at `rate` for `seconds` (20 at least); lines expected at
+// `multiplier` a notch, delivered as the bar's movement, `message` counted.
+SweepRow Sweep(const Target& target, uint32_t window, int rate, double seconds, int multiplier,
+               UINT message = WM_VSCROLL)
 {
     SweepRow row;
     row.rate = rate;
@@ -840,12 +854,14 @@ SweepRow Sweep(const Target& target, uint32_t window, int rate, double seconds, 
     }
     const int64_t t1 = Qpc();
     row.achieved = row.notches > 1 ? (row.notches - 1) / (Ms(t1 - t0) / 1000) : 0;
-    target.WaitQuiet(300, 20000);
+    // A rate the product cannot keep up with leaves a backlog behind: it must
+    // drain before anything else is measured.
+    target.WaitQuiet(300, kDrainMs);
     row.expected = (long)row.notches * multiplier;
     row.delivered = (long)target.Command(window, bench::kGetPosition);
     LONG first = -1, last = -1;
     for (LONG i = mark; i < target.Count(); ++i) {
-        if (target.At(i).window != window || target.At(i).message != WM_VSCROLL) continue;
+        if (target.At(i).window != window || target.At(i).message != message) continue;
         if (first < 0) first = i;
         last = i;
         ++row.messages;
@@ -854,12 +870,29 @@ SweepRow Sweep(const Target& target, uint32_t window, int rate, double seconds, 
         const double span = Ms(target.At(last).stamp - target.At(first).stamp) / 1000;
         if (span > 0) row.messageRate = (row.messages - 1) / span;
     }
+    for (LONG i = target.Count() - 1; i >= mark; --i)
+        if (target.At(i).window == window && target.At(i).message == bench::kWheelArrived) {
+            row.inputLagMs = Ms(target.At(i).stamp - t1);
+            break;
+        }
     if (last >= 0) {
         row.lagMs = Ms(target.At(last).stamp - t1);
         const double whole = Ms(target.At(last).stamp - t0) / 1000;
         if (whole > 0) row.kept = row.notches / whole;
     }
     return row;
+}
+
+std::vector<SweepRow> SweepRates(const Target& target, uint32_t window,
+                                 const std::vector<int>& rates, double seconds, int multiplier,
+                                 UINT message)
+{
+    std::vector<SweepRow> rows;
+    for (int rate : rates) {
+        rows.push_back(Sweep(target, window, rate, seconds, multiplier, message));
+        if (rows.back().lagMs > kGiveUpLagMs) break;
+    }
+    return rows;
 }
 
 // A run keeps every line when at least 99 % of them arrive, and keeps up
@@ -894,46 +927,56 @@ void PrintLatencyRow(const char* what, const Latency& l, int notches)
                     "-");
         return;
     }
-    std::printf("  %-34s %7d %7d %10.2f %9.2f %8.2f %8.2f\n", what, notches, l.missed,
-                Median(l.ms), Percentile(l.ms, 95), *std::min_element(l.ms.begin(), l.ms.end()),
+    std::printf("  %-34s %7d %7d %10.2f %9.2f %8.2f %8.2f\n", what, notches, l.missed, Median(l.ms),
+                Percentile(l.ms, 95), *std::min_element(l.ms.begin(), l.ms.end()),
                 *std::max_element(l.ms.begin(), l.ms.end()));
 }
 
 void PrintSweep(const char* method, const std::vector<SweepRow>& rows, int multiplier)
 {
-    std::printf("  %s (booster off, %d line%s a notch):\n", method, multiplier,
-                multiplier == 1 ? "" : "s");
-    std::printf("    %9s %9s %8s %9s %9s %7s %8s %9s %8s %10s\n", "asked n/s", "sent n/s",
-                "notches", "lines exp", "lines got", "kept", "scroll", "msg/s", "lag ms",
+    std::printf("  %s, %d line%s a notch (in lag: the target's thread took the last wheel "
+                "message this long after the last notch was sent):\n",
+                method, multiplier, multiplier == 1 ? "" : "s");
+    std::printf("    %9s %9s %8s %9s %9s %7s %8s %9s %8s %8s %10s\n", "asked n/s", "sent n/s",
+                "notches", "lines exp", "lines got", "kept", "scroll", "msg/s", "in lag", "lag ms",
                 "served n/s");
     for (const SweepRow& r : rows)
-        std::printf("    %9d %9.0f %8d %9ld %9ld %6.1f%% %8d %9.0f %8.1f %10.0f\n", r.rate,
+        std::printf("    %9d %9.0f %8d %9ld %9ld %6.1f%% %8d %9.0f %8.1f %8.1f %10.0f\n", r.rate,
                     r.achieved, r.notches, r.expected, r.delivered,
-                    r.expected ? 100.0 * (double)r.delivered / (double)r.expected : 0.0,
-                    r.messages, r.messageRate, r.lagMs, r.kept);
+                    r.expected ? 100.0 * (double)r.delivered / (double)r.expected : 0.0, r.messages,
+                    r.messageRate, r.inputLagMs, r.lagMs, r.kept);
     double whole = 0, upTo = 0;
+    const SweepRow* firstLoss = nullptr;
     const SweepRow* firstDrop = nullptr;
     const SweepRow* firstBehind = nullptr;
     for (const SweepRow& r : rows) {
+        if (!firstLoss && r.delivered < r.expected) firstLoss = &r;
         if (!firstDrop && !KeepsLines(r)) firstDrop = &r;
         if (!firstBehind && !KeepsUp(r)) firstBehind = &r;
-        if (!firstDrop) whole = std::max(whole, r.achieved);
+        if (!firstLoss) whole = std::max(whole, r.achieved);
         if (!firstDrop && !firstBehind) upTo = std::max(upTo, r.achieved);
     }
-    if (firstDrop)
-        std::printf("    lines dropped from %.0f notches/s on (%.1f%% kept); every line kept up to "
-                    "%.0f notches/s\n",
-                    firstDrop->achieved,
-                    100.0 * (double)firstDrop->delivered / (double)firstDrop->expected, whole);
+    if (!firstLoss)
+        std::printf("    every line arrived at every rate sent (up to %.0f notches/s)\n", whole);
     else
-        std::printf("    no line dropped at any rate sent (up to %.0f notches/s)\n", whole);
+        std::printf("    every line arrived up to %.0f notches/s; first loss at %.0f notches/s "
+                    "(%ld of %ld)\n",
+                    whole, firstLoss->achieved, firstLoss->expected - firstLoss->delivered,
+                    firstLoss->expected);
+    if (firstDrop)
+        std::printf("    lines dropped (under 99%% kept) from %.0f notches/s on (%.1f%% kept)\n",
+                    firstDrop->achieved,
+                    100.0 * (double)firstDrop->delivered / (double)firstDrop->expected);
     if (firstBehind)
-        std::printf("    kept pace (last line within %.0f ms of the last notch) up to %.0f "
-                    "notches/s; at %.0f notches/s it served %.0f notches/s and finished %.0f ms "
-                    "late\n",
+        std::printf("    kept pace (last line within %.0f ms of the last notch, 99%% kept) up to "
+                    "%.0f notches/s; at %.0f notches/s it served %.0f notches/s and finished "
+                    "%.0f ms late\n",
                     kKeepUpMs, upTo, firstBehind->achieved, firstBehind->kept, firstBehind->lagMs);
     else
         std::printf("    kept pace at every rate sent\n");
+    if (!rows.empty() && rows.back().lagMs > kGiveUpLagMs)
+        std::printf("    (faster rates not sent: this one finished over %.0f ms late)\n",
+                    kGiveUpLagMs);
 }
 
 struct Options
@@ -971,6 +1014,24 @@ Options ParseOptions(int argc, char** argv)
     return o;
 }
 
+// The machine's load averages as /proc shows them; figures depend on them.
+std::string LoadAverage()
+{
+    std::string text;
+    if (!ReadWholeFile("Z:\\proc\\loadavg", &text)) return "unknown";
+    size_t end = 0;
+    for (int spaces = 0; end < text.size() && spaces < 3; ++end)
+        if (text[end] == ' ') ++spaces;
+    return text.substr(0, end ? end - 1 : 0);
+}
+
+long Processors()
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return (long)info.dwNumberOfProcessors;
+}
+
 std::string WineVersion()
 {
     typedef const char*(__cdecl * VersionFn)();
@@ -1006,6 +1067,7 @@ int main(int argc, char** argv)
     std::printf("Scroll plug-in benchmark, %d-bit (%s + %s), %s%s\n", kBits, kHostExe, kPluginDll,
                 WineVersion().c_str(),
                 kBits == 32 ? "; 32-bit code runs under qemu user-mode emulation here" : "");
+    const std::string loadBefore = LoadAverage();
     if (options.smoke) std::printf("smoke mode: tiny counts, figures are not meaningful\n");
     if (!options.popup) std::printf("popup switched off in the profile's default records\n");
 
@@ -1018,9 +1080,9 @@ int main(int argc, char** argv)
         ~Unseed()
         {
             if (seed.keyExisted) return;
-            RegDeleteKeyA(HKEY_CURRENT_USER,
-                          (std::string("Software\\Vorlanthe\\") + CProfileRegistry::kApplication)
-                              .c_str());
+            RegDeleteKeyA(
+                HKEY_CURRENT_USER,
+                (std::string("Software\\Vorlanthe\\") + CProfileRegistry::kApplication).c_str());
             if (!seed.profile.empty()) DeleteFileA(seed.profile.c_str());
         }
     } unseed{seed};
@@ -1037,13 +1099,19 @@ int main(int argc, char** argv)
 
     // ---- without the product
     std::printf("\n[1/5] target's own limit and baseline latency (no product running)\n");
-    const DirectLimit directBare = MeasureDirect(target, bench::kLineWindow, options.smoke ? 0.2 : 1);
+    const DirectLimit directBare =
+        MeasureDirect(target, bench::kLineWindow, options.smoke ? 0.2 : 1);
     const std::vector<double> hopBare = MeasureHop(target, bench::kLineWindow, options.notches);
     target.Command(bench::kDefaultWindow, bench::kForeground);
     PointAt(target, bench::kDefaultWindow);
     target.WaitQuiet(100, 2000);
     const Latency baseline =
         MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_MOUSEWHEEL);
+    // The same notch rates taken by the target's own wheel handling: how fast
+    // this system delivers wheel input at all.
+    const std::vector<SweepRow> bareRows =
+        SweepRates(target, bench::kDefaultWindow, options.rates, options.sweepSeconds,
+                   kOwnWheelLines, WM_MOUSEWHEEL);
 
     // ---- with the product
     std::printf("[2/5] starting %s\n", kHostExe);
@@ -1060,8 +1128,7 @@ int main(int argc, char** argv)
     std::printf("[3/5] latency with the product\n");
     const bool found = WarmUp(target, bench::kDefaultWindow);
     Latency product;
-    if (found)
-        product = MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_VSCROLL);
+    if (found) product = MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_VSCROLL);
 
     std::printf("[4/5] idle CPU over %.0f s\n", options.idleSeconds);
     // The popup shown by the last notches hides after about 3.5 s: the quiet
@@ -1112,14 +1179,12 @@ int main(int argc, char** argv)
     if (found) {
         positionFound = WarmUp(target, bench::kPositionWindow);
         if (positionFound)
-            for (int rate : options.rates)
-                positionRows.push_back(Sweep(target, bench::kPositionWindow, rate,
-                                             options.sweepSeconds, seed.multiplier));
+            positionRows = SweepRates(target, bench::kPositionWindow, options.rates,
+                                      options.sweepSeconds, seed.multiplier, WM_VSCROLL);
         lineFound = WarmUp(target, bench::kLineWindow);
         if (lineFound)
-            for (int rate : options.rates)
-                lineRows.push_back(
-                    Sweep(target, bench::kLineWindow, rate, options.sweepSeconds, seed.multiplier));
+            lineRows = SweepRates(target, bench::kLineWindow, options.rates, options.sweepSeconds,
+                                  seed.multiplier, WM_VSCROLL);
     }
 
     const bool hostAlive = host.Running();
@@ -1131,10 +1196,14 @@ int main(int argc, char** argv)
     // ---- the table
     std::printf("\n== Results (%d-bit%s)\n", kBits,
                 kBits == 32 ? ", emulated by qemu: slower than native" : "");
+    std::printf("machine load average (1, 5, 15 min): %s at the start, %s at the end; %ld "
+                "processors\n",
+                loadBefore.c_str(), LoadAverage().c_str(), Processors());
     std::printf("host start: %.0f ms to main window, notification window and running loop%s%s\n",
                 hostStartMs, notice.empty() ? "" : "; ", notice.c_str());
-    std::printf("\n(a) latency: SendInput wheel notch -> first scroll message processed by a window "
-                "of another process\n");
+    std::printf(
+        "\n(a) latency: SendInput wheel notch -> first scroll message processed by a window "
+        "of another process\n");
     std::printf("  %-34s %7s %7s %10s %9s %8s %8s\n", "", "notches", "missed", "median ms",
                 "p95 ms", "min ms", "max ms");
     PrintLatencyRow("no product: WM_MOUSEWHEEL itself", baseline, options.notches);
@@ -1200,12 +1269,15 @@ int main(int argc, char** argv)
     std::printf("  target's own limit, a batch posted at once (its processing rate): %.0f msg/s "
                 "without the product, %.0f msg/s with its hooks loaded\n",
                 directBare.postedPerSecond, directHooked.postedPerSecond);
+    PrintSweep("no product, the window's own WM_MOUSEWHEEL (\"scroll\" counts wheel messages)",
+               bareRows, kOwnWheelLines);
     if (positionFound)
-        PrintSweep("default (position) method", positionRows, seed.multiplier);
+        PrintSweep("product, default (position) method, booster off", positionRows,
+                   seed.multiplier);
     else
         std::printf("  default (position) method: the window was never scrolled\n");
     if (lineFound)
-        PrintSweep("line method", lineRows, seed.multiplier);
+        PrintSweep("product, line method, booster off", lineRows, seed.multiplier);
     else
         std::printf("  line method: the window was never scrolled\n");
     if (overflow) std::printf("  note: the target's event log overflowed; counts are low\n");
