@@ -119,7 +119,7 @@ protected:
 
     // Writes the plug-in's registry values and a profile with the pending
     // edits and its kept sum, so that the start shows no notice. StartHost
-    // runs it; H2-style restart tests may call StartHost again without it.
+    // runs it once; a restart after StopHost starts on what the host saved.
     bool SeedProfile();
     // Seeds (first call only), starts the host from the product folder and
     // waits until the plug-in's notification window "glidex" exists and the
