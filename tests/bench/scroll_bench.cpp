@@ -952,7 +952,7 @@ void PrintSweep(const char* method, const std::vector<SweepRow>& rows, int multi
     for (const SweepRow& r : rows) {
         if (!firstLoss && r.delivered < r.expected) firstLoss = &r;
         if (!firstDrop && !KeepsLines(r)) firstDrop = &r;
-        if (!firstBehind && !KeepsUp(r)) firstBehind = &r;
+        if (!firstBehind && (!KeepsUp(r) || !KeepsLines(r))) firstBehind = &r;
         if (!firstLoss) whole = std::max(whole, r.achieved);
         if (!firstDrop && !firstBehind) upTo = std::max(upTo, r.achieved);
     }
@@ -969,9 +969,11 @@ void PrintSweep(const char* method, const std::vector<SweepRow>& rows, int multi
                     100.0 * (double)firstDrop->delivered / (double)firstDrop->expected);
     if (firstBehind)
         std::printf("    kept pace (last line within %.0f ms of the last notch, 99%% kept) up to "
-                    "%.0f notches/s; at %.0f notches/s it served %.0f notches/s and finished "
-                    "%.0f ms late\n",
-                    kKeepUpMs, upTo, firstBehind->achieved, firstBehind->kept, firstBehind->lagMs);
+                    "%.0f notches/s; at %.0f notches/s it kept %.1f%% of the lines, served %.0f "
+                    "notches/s and finished %.0f ms late\n",
+                    kKeepUpMs, upTo, firstBehind->achieved,
+                    100.0 * (double)firstBehind->delivered / (double)firstBehind->expected,
+                    firstBehind->kept, firstBehind->lagMs);
     else
         std::printf("    kept pace at every rate sent\n");
     if (!rows.empty() && rows.back().lagMs > kGiveUpLagMs)
