@@ -2,7 +2,8 @@
 #include "library/threads/VoThreadMessages.h"
 
 VoWorkerThread::VoWorkerThread(VoThreadCallback callback, void* user, int32_t intervalMs)
-    : VoThread("VoWorkerThread"), m_callback(callback), m_user(user), m_interval(intervalMs)
+    : VoThread("VoWorkerThread"), m_callback(callback), m_user(user), m_interval(intervalMs),
+      m_idle(0)
 {
     Start(&VoWorkerThread::ThreadProc, this, 1);
 }
@@ -13,6 +14,11 @@ VoWorkerThread::~VoWorkerThread()
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     Stop(1000);
+}
+
+void VoWorkerThread::Wake()
+{
+    if (InterlockedExchange(&m_idle, 0)) PostThreadMessageA(GetThreadId(), WM_NULL, 0, 0);
 }
 
 unsigned __stdcall VoWorkerThread::ThreadProc(void* p)
@@ -33,7 +39,14 @@ unsigned __stdcall VoWorkerThread::ThreadProc(void* p)
                 self->SetRunning(0);
         }
         if (self->m_callback && self->m_callback(self->m_user, 0, 0, 0)) self->SetRunning(0);
-        Sleep(self->m_interval > 0 ? static_cast<DWORD>(self->m_interval) : 0);
+        if (!self->IsRunning()) break;
+        if (self->m_idle)
+            // A message already queued ends the wait too, so a wake posted
+            // between the peek above and here is never slept through.
+            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLPOSTMESSAGE,
+                                        MWMO_INPUTAVAILABLE);
+        else
+            Sleep(self->m_interval > 0 ? static_cast<DWORD>(self->m_interval) : 0);
     }
     return 1;
 }

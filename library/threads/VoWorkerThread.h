@@ -9,10 +9,18 @@ public:
     VoWorkerThread(VoThreadCallback callback, void* user, int32_t intervalMs);
     ~VoWorkerThread();
 
+    // While idle the thread waits for its next message instead of calling
+    // back every interval: an owner with nothing to do costs no wake-ups.
+    // The callback sets it from the thread; Wake ends it from any thread.
+    void SetIdle(int idle) { InterlockedExchange(&m_idle, idle ? 1 : 0); }
+    void Wake();
+    int IsIdle() const { return m_idle != 0; }
+
 private:
     static unsigned __stdcall ThreadProc(void* self);
 
     VoThreadCallback m_callback;
     void* m_user;
     int32_t m_interval;
+    volatile LONG m_idle;
 };

@@ -363,6 +363,8 @@ void CScroller::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
+    // Any message may have brought work; a sleeping tick runs at once.
+    if (m_tickThread) m_tickThread->Wake();
 }
 
 // ---- switches ----
@@ -560,12 +562,18 @@ void CScroller::Tick()
     Hold hold(m_lock);
     StepHandsFree();
     DoWork();
+    // With nothing in flight and no hands-free steps to make, ticking would
+    // only poll: the tick thread sleeps until a message brings work.
+    if (m_tickThread && !m_hfRunning && m_inFlight == 0) m_tickThread->SetIdle(1);
 }
 
 void CScroller::CountProcessed()
 {
     const uint32_t c = m_port->GetScrollWatch();
     m_inFlight -= static_cast<int32_t>(HIWORD(c)) + static_cast<int32_t>(LOWORD(c));
+    // Scroll messages the user's own dragging made are counted as well; they
+    // must not open the throttle for a burst of ours.
+    if (m_inFlight < 0) m_inFlight = 0;
 }
 
 void CScroller::DoWork()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -287,6 +288,47 @@ TEST(WorkerThread, TakesOneMessagePerPassAndCallsAfterEach)
     }
     EXPECT_EQ((std::vector<uint32_t>{kProbe, kProbe, kProbe, control}), messages);
     EXPECT_EQ(0u, calls.back().message);
+}
+
+// An owner with nothing to do sets the worker idle from its callback: the
+// interval calls stop until a wake or a message, which run the callback at
+// once, and the loop still ends on its stop message.
+TEST(WorkerThread, IdleWaitsForAWakeOrAMessageInsteadOfTheInterval)
+{
+    struct Idler
+    {
+        VoWorkerThread* worker = nullptr;
+        std::atomic<int> calls{0};
+        static int Callback(void* user, uint32_t message, WPARAM, LPARAM)
+        {
+            Idler* self = static_cast<Idler*>(user);
+            if (message == 0) {
+                ++self->calls;
+                self->worker->SetIdle(1);
+            }
+            return 0;
+        }
+    } idler;
+    VoWorkerThread w(&Idler::Callback, &idler, 10);
+    idler.worker = &w;
+    w.SetSuspended(0);
+    ASSERT_TRUE(WaitUntil([&] { return w.IsIdle() && idler.calls >= 1; }));
+    // Idle through ten intervals and more: a polling loop would have called
+    // back about 30 times.
+    const int settled = idler.calls;
+    Sleep(300);
+    EXPECT_LE(idler.calls - settled, 1);
+
+    const int beforeWake = idler.calls;
+    w.Wake();
+    EXPECT_TRUE(WaitUntil([&] { return idler.calls > beforeWake; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.IsIdle(); }));
+    const int beforeMessage = idler.calls;
+    PostThreadMessageA(w.GetThreadId(), kProbe, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return idler.calls > beforeMessage; }));
+
+    PostThreadMessageA(w.GetThreadId(), w.GetMessageId(), MAKEWPARAM(0, THM_STOP), 0);
+    EXPECT_TRUE(ThreadEnded(w));
 }
 
 namespace {
