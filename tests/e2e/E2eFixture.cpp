@@ -86,16 +86,6 @@ private:
 
 } // namespace
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount() - start > timeoutMs) return condition();
-        Sleep(10);
-    }
-}
-
 std::string WindowsPath(const char* variable)
 {
     const char* value = std::getenv(variable);
@@ -139,17 +129,8 @@ bool Probe::Start(const char* name, const char* role)
     if (!m_shared) return false;
     std::memset(m_shared, 0, sizeof(Shared));
     std::string line = "\"" + WindowsPath("VO_BIN_DIR") + "\\e2e_probe.exe\" " + name + " " + role;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    m_process = pi.hProcess;
-    return WaitUntil([this] {
-               return m_shared->ready != 0 || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
-           }) &&
-           m_shared->ready;
+    m_process = harness::StartProbeProgram(line, &m_shared->ready);
+    return m_process != nullptr;
 }
 
 void Probe::Stop()
@@ -258,12 +239,17 @@ void E2eFixture::TearDown()
 
 void E2eFixture::AddClassEntry(const char* className, std::function<void(EntrySettings&)> edit)
 {
-    m_edits.push_back({className, std::move(edit)});
+    m_edits.push_back({className, std::move(edit), true});
+}
+
+void E2eFixture::EditClassEntry(const char* className, std::function<void(EntrySettings&)> edit)
+{
+    m_edits.push_back({className, std::move(edit), false});
 }
 
 void E2eFixture::EditDefaultEntry(std::function<void(EntrySettings&)> edit)
 {
-    m_edits.push_back({std::string(), std::move(edit)});
+    m_edits.push_back({std::string(), std::move(edit), false});
 }
 
 WheelBoosterRecord& E2eFixture::Booster(EntrySettings& s)
@@ -309,7 +295,7 @@ bool E2eFixture::SeedProfile()
             return Fail("the profile was not created");
         for (const Edit& e : m_edits) {
             const char* cls = e.className.empty() ? nullptr : e.className.c_str();
-            if (cls) {
+            if (cls && e.add) {
                 const int32_t classId = store.AddClass(cls, SETTINGS_OWNER, cls);
                 const int32_t listId = store.AddSetList(cls, SETTINGS_OWNER);
                 if (classId < 0 || listId < 0) return Fail("no class entry for " + e.className);

@@ -30,6 +30,7 @@
 
 #include "scroll/engine/SettingRecords.h"
 #include "tests/e2e/E2eProbeProtocol.h"
+#include "tests/harness/ProbeHarness.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,7 +43,7 @@
 namespace e2e {
 
 // Polls `condition` every 10 ms until it holds or `timeoutMs` passed.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+using harness::WaitUntil;
 
 // A Unix path from the build (VO_BIN_DIR, VO_PRODUCT_DIR) as Wine's Z: path.
 std::string WindowsPath(const char* variable);
@@ -116,6 +117,9 @@ protected:
     void AddClassEntry(const char* className, std::function<void(EntrySettings&)> edit);
     // Before StartHost: changes the records of the "default" entries.
     void EditDefaultEntry(std::function<void(EntrySettings&)> edit);
+    // Before StartHost: changes the records of a class entry the profile
+    // already has (a factory preset), keeping the rest of them.
+    void EditClassEntry(const char* className, std::function<void(EntrySettings&)> edit);
 
     // Writes the plug-in's registry values and a profile with the pending
     // edits and its kept sum, so that the start shows no notice. StartHost
@@ -173,6 +177,7 @@ private:
     {
         std::string className; // empty: the default entries
         std::function<void(EntrySettings&)> edit;
+        bool add; // a new class entry, from the default records
     };
     std::vector<Edit> m_edits;
     bool m_seeded = false;

@@ -8,6 +8,7 @@
 #include "hook/HookStateBlock.h"
 #include "library/files/VoFile.h"
 #include "scroll/engine/CProfileRegistry.h"
+#include "tests/harness/ProfileSums.h"
 
 #include <string>
 #include <vector>
@@ -34,28 +35,6 @@ bool ShiftSeen(bool clear = false)
     }
     CloseHandle(mapping);
     return seen;
-}
-
-DWORD StoredSum()
-{
-    DWORD sum = 0, size = sizeof sum;
-    const std::string key = std::string("Software\\Vorlanthe\\") + Product().application;
-    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), CProfileRegistry::kDataSumValue,
-                     RRF_RT_REG_DWORD, nullptr, &sum, &size) != ERROR_SUCCESS)
-        return 0;
-    return sum;
-}
-
-uint32_t FileSum(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    const BOOL ok = ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    return ok && read == bytes.size() ? VoFile::SumWords(bytes.data(), bytes.size() / 4) : 0;
 }
 
 // Several notches in one input batch: the target takes them back to back.
@@ -361,8 +340,9 @@ TEST_F(FeatureE2e, StopRemovesTheHooksKeepsTheProfilesSumAndARestartIsQuiet)
         << "the engine swallows the wheel over a target";
 
     ASSERT_TRUE(StopHost());
-    EXPECT_NE(0u, StoredSum());
-    EXPECT_EQ(FileSum(ProfilePath()), StoredSum()) << "the profile as saved, with its sum kept";
+    EXPECT_NE(0u, harness::StoredProfileSum());
+    EXPECT_EQ(harness::ProfileFileSum(ProfilePath()), harness::StoredProfileSum())
+        << "the profile as saved, with its sum kept";
 
     // Nothing hooks the wheel any more: the target takes it itself.
     MoveCursor(CentreOf(target).x, CentreOf(target).y);
@@ -377,5 +357,5 @@ TEST_F(FeatureE2e, StopRemovesTheHooksKeepsTheProfilesSumAndARestartIsQuiet)
     ASSERT_TRUE(StartHost());
     EXPECT_FALSE(CheckNoBoxOrCrash());
     EXPECT_TRUE(StopHost());
-    EXPECT_EQ(FileSum(ProfilePath()), StoredSum());
+    EXPECT_EQ(harness::ProfileFileSum(ProfilePath()), harness::StoredProfileSum());
 }

@@ -78,6 +78,24 @@ ProbeProcess::~ProbeProcess()
     Stop();
 }
 
+HANDLE StartProbeProgram(std::string commandLine, const volatile LONG* ready)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    const bool started = WaitUntil([&] {
+        return *ready != 0 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
+    }) && *ready != 0;
+    if (started) return pi.hProcess;
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    return nullptr;
+}
+
 bool ProbeProcess::Start(const char* name, const char* switches)
 {
     char mappingName[128];
@@ -89,17 +107,8 @@ bool ProbeProcess::Start(const char* name, const char* switches)
     if (!m_shared) return false;
     std::string line = "\"" + BinPath("vo_probe.exe") + "\" " + name;
     if (switches) line += std::string(" ") + switches;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    m_process = pi.hProcess;
-    return WaitUntil([this] {
-               return m_shared->ready != 0 || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
-           }) &&
-           m_shared->ready;
+    m_process = StartProbeProgram(line, &m_shared->ready);
+    return m_process != nullptr;
 }
 
 void ProbeProcess::Stop()

@@ -25,6 +25,11 @@ std::string BinPath(const char* program);
 // run or did not end in time); its standard output goes to `output`.
 int RunProgram(const std::string& commandLine, std::string* output, DWORD timeoutMs = 30000);
 
+// Starts a probe program and waits until it sets `ready` in the mapping it
+// shares with the test; the process handle, or null when it could not start
+// or ended before it was ready (the handle is closed then).
+HANDLE StartProbeProgram(std::string commandLine, const volatile LONG* ready);
+
 class ProbeProcess
 {
 public:

@@ -24,6 +24,7 @@
 #include "library/files/VoFile.h"
 #include "library/plugin/PluginProtocol.h"
 #include "scroll/engine/CProfileRegistry.h"
+#include "tests/harness/ProfileSums.h"
 #include "scroll/engine/CSetAccess.h"
 #include "scroll/engine/CSetLoader.h"
 #include "scroll/engine/CWndRecognizer.h"
@@ -194,28 +195,6 @@ std::string AppKey()
     return std::string("Software\\Vorlanthe\\") + CProfileRegistry::kApplication;
 }
 
-DWORD StoredSum()
-{
-    DWORD sum = 0, size = sizeof sum;
-    if (RegGetValueA(HKEY_CURRENT_USER, AppKey().c_str(), CProfileRegistry::kDataSumValue,
-                     RRF_RT_REG_DWORD, nullptr, &sum, &size) != ERROR_SUCCESS)
-        return 0;
-    return sum;
-}
-
-// The word sum of the file as it lies on disk; 0 when it cannot be read.
-uint32_t FileSum(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    const BOOL ok = ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    return ok && read == bytes.size() ? VoFile::SumWords(bytes.data(), bytes.size() / 4) : 0;
-}
-
 void NoNotice(UINT, const char*) {}
 
 // A class entry whose profile gives the class its own option record with
@@ -314,7 +293,7 @@ protected:
             ASSERT_EQ(1, store.Save(0, 0, &sum));
             ASSERT_EQ(1, registry.KeepSaveSum(&store));
         }
-        ASSERT_EQ(FileSum(m_profile), StoredSum());
+        ASSERT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
     }
 
     PluginStartInfo StartInfo()
@@ -485,8 +464,8 @@ TEST_F(PluginEntry, StartsAndStopsTwiceInOneProcess)
         EXPECT_EQ(1u, SharedSection()->notify.slotCount);
         EXPECT_EQ(3, InstalledHooks());
         // The start saved the store and kept the sum of that save.
-        EXPECT_NE(0u, StoredSum());
-        EXPECT_EQ(FileSum(m_profile), StoredSum());
+        EXPECT_NE(0u, harness::StoredProfileSum());
+        EXPECT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
 
         std::set<DWORD> added;
         for (DWORD id : ProcessThreads())
@@ -502,7 +481,7 @@ TEST_F(PluginEntry, StartsAndStopsTwiceInOneProcess)
         EXPECT_EQ(nullptr, FindWindowA(GLIDEX_HOOK_CLASS, GLIDEX_HOOK_TITLE));
         EXPECT_TRUE(RegisteredWindows().empty());
         EXPECT_EQ(0, InstalledHooks());
-        EXPECT_EQ(FileSum(m_profile), StoredSum());
+        EXPECT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
         // Every thread the start added has ended when the stop returns.
         std::set<DWORD> left;
         for (DWORD id : ProcessThreads())
