@@ -214,8 +214,11 @@ TEST_F(ScrollE2e, ScrollBarControlAndItsViewMove)
 // scroll messages, the shell view wheel messages, both sent.
 TEST_F(ScrollE2e, ListedClassesGetScrollOrWheelMessages)
 {
+    // The presets' own methods, with a steady line a notch: a notch the
+    // booster took for a fast one would give a second line.
+    for (const char* cls : {"Chrome_RenderWidgetHostHWND", "DirectUIHWND"})
+        EditClassEntry(cls, [](EntrySettings& s) { SteadyLines(s, 1); });
     ASSERT_NO_FATAL_FAILURE(Arrange(kChrome));
-    // Both entries keep the default booster: one notch is one line.
     {
         SCOPED_TRACE("Chrome_RenderWidgetHostHWND");
         const uint32_t mark = Targets().Mark();

@@ -47,8 +47,11 @@ protected:
         s_carrier = RegisterWindowMessageA(VO_CARRIER_NAME);
         ASSERT_EQ(1, CreateSharedMemory(s_mapping, nullptr));
         s_block = static_cast<HookStateBlock*>(s_mapping->View());
-        // The block may outlive a run in processes that still hold it; the
-        // legacy wheel id is what the host stores when the driver runs.
+        // The block may outlive an earlier test program in processes that
+        // still hold it (every hooked process maps it, the desktop's shell
+        // too), with whatever that program left: start from a fresh block.
+        InitSharedMemory(0, nullptr, s_block);
+        // The legacy wheel id is what the host stores when the driver runs.
         s_block->legacyWheelMessage = RegisterWindowMessageA(VO_LEGACY_WHEEL_NAME);
         ASSERT_EQ(1, PxDllInit());
         for (int index : {2, 0, 1})
