@@ -9,6 +9,7 @@
 #include "library/threads/VoThreadMessages.h"
 #include "library/threads/VoWorkerThread.h"
 #include "scroll/engine/EngineCodes.h"
+#include "scroll/engine/ScrollHookCalls.h"
 #include "scroll/engine/ScrollerCodes.h"
 
 namespace {
@@ -102,12 +103,8 @@ private:
     void Resolve()
     {
         if (m_get && m_set) return;
-        HMODULE hook = GetModuleHandleA(GRAPNEL_DLL_NAME);
-        if (!hook) return;
-        m_get = reinterpret_cast<GetWatchFn>(
-            reinterpret_cast<void*>(GetProcAddress(hook, "GetScrollWatch")));
-        m_set = reinterpret_cast<SetWatchFn>(
-            reinterpret_cast<void*>(GetProcAddress(hook, "SetScrollWatch")));
+        m_get = HookLibraryExport<GetWatchFn>("GetScrollWatch");
+        m_set = HookLibraryExport<SetWatchFn>("SetScrollWatch");
     }
 
     CScrollSender m_senders[2];

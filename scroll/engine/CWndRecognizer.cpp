@@ -6,13 +6,13 @@
 #include "scroll/engine/CScrollSender.h"
 #include "scroll/engine/CSetLoader.h"
 #include "scroll/engine/EngineCodes.h"
+#include "scroll/engine/ScrollHookCalls.h"
 
 #include <string.h>
 
 namespace {
 
 HINSTANCE g_module = nullptr;
-HWND g_hostWindow = nullptr;
 
 // The other bitness's notification window: a 32-bit plug-in hands its
 // processes' notifications to a running 64-bit twin.
@@ -34,24 +34,13 @@ template <typename F> int Guarded(F f)
 void CWndRecognizer::SetModuleInstance(HINSTANCE instance)
 {
     g_module = instance;
-    g_hostWindow = nullptr;
-}
-
-HINSTANCE CWndRecognizer::GetModuleInstance()
-{
-    return g_module;
-}
-
-HWND CWndRecognizer::GetHostWindow()
-{
-    return g_hostWindow;
 }
 
 CWndRecognizer::CWndRecognizer(HWND hostWindow)
     : m_store(static_cast<int32_t>(SETTINGS_VERSION), 0), m_access(&m_store), m_finder(&m_store),
       m_scroller(), m_popup(m_scroller.GetHandsFreeDisplay(), g_module), m_boost(),
       m_sheet(nullptr), m_registry(), m_host(hostWindow), m_hookLibrary(nullptr), m_probeBits(0),
-      m_current(), m_twin(nullptr), m_notifyWindow(nullptr), m_stopped(0)
+      m_current(), m_twin(nullptr), m_notifyWindow(nullptr)
 {
     m_popup.SetDisplayTime(3000);
     path_[0] = 0;
@@ -73,8 +62,8 @@ CWndRecognizer::~CWndRecognizer()
 
 template <typename T> T CWndRecognizer::HookExport(const char* name) const
 {
-    if (!m_hookLibrary) return nullptr;
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m_hookLibrary, name)));
+    // Only the library this start loaded: without it the engine runs unhooked.
+    return m_hookLibrary ? HookLibraryExport<T>(name, m_hookLibrary) : nullptr;
 }
 
 int32_t CWndRecognizer::OnCallback(intptr_t, intptr_t)
@@ -119,7 +108,6 @@ int CWndRecognizer::Start(PluginRequest* request)
     PluginStartInfo* start = static_cast<PluginStartInfo*>(request->data);
     start->object = static_cast<VoRmfunc*>(this);
     if (Attach(request) < 0 || !threadB()) return -1;
-    g_hostWindow = start->mainWindow;
 
     char pluginPath[MAX_PATH];
     lstrcpynA(pluginPath, path_, sizeof pluginPath);
@@ -224,7 +212,6 @@ int CWndRecognizer::Stop(PluginRequest* request)
     m_scroller.Shutdown();
     SaveStore();
     if (m_hookLibrary) ReleaseHookLibrary();
-    m_stopped = 1;
     return RF_ERR_COMMAND;
 }
 
@@ -272,7 +259,12 @@ void CWndRecognizer::OnCategoryChanged(int32_t category)
     if (copied != size) copied = m_store.CopyAppSet(nullptr, nullptr, category, record, size);
     if (copied != size) return;
     VoCritHold hold(m_pushLock);
-    memcpy(CSetAccess::RecordOf(&m_current, category), record, size);
+    KeepAndPush(record, category);
+}
+
+void CWndRecognizer::KeepAndPush(const uint8_t* record, int32_t category)
+{
+    memcpy(CSetAccess::RecordOf(&m_current, category), record, kSettingRecordSizes[category]);
     PushCategory(reinterpret_cast<const AppSetRecord*>(record), category);
 }
 
@@ -374,9 +366,7 @@ int CWndRecognizer::PushWindowSettings(HWND window)
             const uint32_t size = kSettingRecordSizes[category];
             // No window resolves to the default class entry.
             const uint32_t copied = m_store.CopyAppSetForWindow(window, category, record, size);
-            if (copied != size) continue;
-            memcpy(CSetAccess::RecordOf(&m_current, category), record, size);
-            PushCategory(reinterpret_cast<const AppSetRecord*>(record), category);
+            if (copied == size) KeepAndPush(record, category);
         }
     });
 }

@@ -50,16 +50,11 @@ public:
     uint32_t GetHandsFreeOptions() const { return m_current.handsFree.options; }
     HWND GetNotifyWindow() const { return m_notifyWindow; }
     HWND GetTwinWindow() const { return m_twin; }
-    HMODULE GetHookLibrary() const { return m_hookLibrary; }
     CInfownd* GetPopup() { return &m_popup; }
     CScroller* GetScroller() { return &m_scroller; }
     VoVFile* GetStore() { return &m_store; }
-    const char* GetProfilePath() const { return path_; }
 
     static void SetModuleInstance(HINSTANCE instance);
-    static HINSTANCE GetModuleInstance();
-    // The host window of the running start, owner of the plug-in's boxes.
-    static HWND GetHostWindow();
 
 protected:
     // The finder's cursor operations, asked by the notification dispatch.
@@ -73,6 +68,8 @@ private:
     void ReleaseHookLibrary();
     void LoadSettings();
     void OnCategoryChanged(int32_t category);
+    // Keeps the record as the current settings of its category and pushes it.
+    void KeepAndPush(const uint8_t* record, int32_t category);
     void OnWheel(int16_t delta);
     void OnWheelTime(int16_t delta, uint32_t time);
     void OnProbeFailed(uint32_t axisBits);
@@ -96,5 +93,4 @@ private:
 
     HWND m_notifyWindow;  // the window registered with the hook library
     VoCritSect m_pushLock; // the start's push and thread B's must not interleave
-    int m_stopped;
 };

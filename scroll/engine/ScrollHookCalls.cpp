@@ -2,22 +2,20 @@
 
 #include "hook/grapnel.h"
 
-// The plug-in loads the hook library itself and runs on without it when it is
-// missing, so the engine never imports it: each call finds the loaded
-// library's export, and does nothing while no library is loaded.
-namespace {
-
-template <typename T> T HookExport(const char* name)
+FARPROC HookLibraryExport(const char* name, HMODULE module)
 {
-    HMODULE hook = GetModuleHandleA(GRAPNEL_DLL_NAME);
-    return hook ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(hook, name)))
-                : nullptr;
+    if (!module) module = GetModuleHandleA(GRAPNEL_DLL_NAME);
+    return module ? GetProcAddress(module, name) : nullptr;
 }
+
+// Each call finds the loaded library's export and does nothing while no
+// library is loaded.
+namespace {
 
 int __cdecl SendWmInfoIfLoaded(HWND watched, int scrollArea, int passToWatched)
 {
     typedef int(__cdecl * Fn)(HWND, int, int);
-    Fn fn = HookExport<Fn>("SendWmINfo");
+    Fn fn = HookLibraryExport<Fn>("SendWmINfo");
     return fn ? fn(watched, scrollArea, passToWatched) : 0;
 }
 
@@ -25,7 +23,7 @@ void __cdecl SetScrollWatchIfLoaded(int id, HWND vertical, HWND horizontal, HWND
                                     HWND moveWatch2, int value, int flags)
 {
     typedef void(__cdecl * Fn)(int, HWND, HWND, HWND, HWND, int, int);
-    if (Fn fn = HookExport<Fn>("SetScrollWatch"))
+    if (Fn fn = HookLibraryExport<Fn>("SetScrollWatch"))
         fn(id, vertical, horizontal, moveWatch1, moveWatch2, value, flags);
 }
 

@@ -12,3 +12,13 @@ struct ScrollHookCalls
 
 // The hook library's own exports.
 const ScrollHookCalls* RealScrollHookCalls();
+
+// An export of the hook library: of `module`, or of the loaded library when
+// none is given; null while it is not loaded. The engine never imports the
+// library, so that a plug-in without it still runs.
+FARPROC HookLibraryExport(const char* name, HMODULE module = nullptr);
+
+template <typename T> T HookLibraryExport(const char* name, HMODULE module = nullptr)
+{
+    return reinterpret_cast<T>(reinterpret_cast<void*>(HookLibraryExport(name, module)));
+}
