@@ -86,18 +86,6 @@ private:
 
 } // namespace
 
-std::string WindowsPath(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    std::string path = value ? value : "";
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-        for (char& c : path)
-            if (c == '/') c = '\\';
-    }
-    return path;
-}
-
 const ProductInfo& Product()
 {
 #ifdef _WIN64

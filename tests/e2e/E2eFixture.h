@@ -46,7 +46,7 @@ namespace e2e {
 using harness::WaitUntil;
 
 // A Unix path from the build (VO_BIN_DIR, VO_PRODUCT_DIR) as Wine's Z: path.
-std::string WindowsPath(const char* variable);
+using harness::WindowsPath;
 
 // What differs between the two bitnesses' products.
 struct ProductInfo

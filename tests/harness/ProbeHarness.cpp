@@ -14,18 +14,23 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     }
 }
 
-std::string BinPath(const char* program)
+std::string WindowsPath(const char* variable)
 {
-    const char* bin = std::getenv("VO_BIN_DIR");
-    std::string path;
-    if (bin && *bin == '/') {
+    const char* value = std::getenv(variable);
+    std::string path = value ? value : "";
+    if (!path.empty() && path[0] == '/') {
         // A Unix path from the build: reach it through Wine's Z: drive.
-        path = std::string("Z:") + bin;
+        path = "Z:" + path;
         for (char& c : path)
             if (c == '/') c = '\\';
-    } else if (bin) {
-        path = bin;
-    } else {
+    }
+    return path;
+}
+
+std::string BinPath(const char* program)
+{
+    std::string path = WindowsPath("VO_BIN_DIR");
+    if (path.empty()) {
         char own[MAX_PATH];
         GetModuleFileNameA(nullptr, own, MAX_PATH);
         path = own;

@@ -18,6 +18,9 @@ namespace harness {
 // Polls `condition` every 10 ms until it holds or `timeoutMs` passed.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
 
+// A folder the build names in an environment variable (VO_BIN_DIR,
+// VO_PRODUCT_DIR) as a Windows path; empty when the variable is not set.
+std::string WindowsPath(const char* variable);
 // The Windows path of a program in the build's bin folder (VO_BIN_DIR).
 std::string BinPath(const char* program);
 
