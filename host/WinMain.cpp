@@ -8,7 +8,13 @@
 
 namespace {
 CApplication theApp;
+#ifdef _WIN64
+// The 64-bit build is the tests' stand-in for the 64-bit product's host, which
+// runs beside veltr.exe under its own single-instance name.
+const char kMutexName[] = "Veltrane_Vo64Mutex2.0";
+#else
 const char kMutexName[] = "Veltrane_VoMutex2.0";
+#endif
 } // namespace
 
 static int HostWinMain(HINSTANCE instance)
