@@ -20,7 +20,7 @@ int32_t RfEntryDispatch(PluginRequest* request, VoRmfunc*& object, MainObjectFac
     case RF_STOP:
         if (object) {
             request->result = object->Stop(request);
-            delete object;
+            VoRmfunc::Destroy(object);
             object = nullptr;
         }
         return 1;

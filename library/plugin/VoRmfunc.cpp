@@ -48,11 +48,20 @@ VoRmfunc::VoRmfunc()
     path_[0] = '\0';
 }
 
+void VoRmfunc::Destroy(VoRmfunc* object)
+{
+    if (!object) return;
+    // From here on no callback enters the derived object; one already inside
+    // it finishes before Detach returns, with every member still in place.
+    InterlockedExchange(&object->closing_, 1);
+    object->Detach();
+    delete object;
+}
+
 VoRmfunc::~VoRmfunc()
 {
-    // A derived Stop that refused its request leaves the threads running.
-    // Ending them now makes each handle its stop message, and the callback
-    // must not call into the derived object, which no longer exists.
+    // Only an object deleted without Destroy still has its threads here; the
+    // derived part is gone, so their callbacks must not call into it.
     InterlockedExchange(&closing_, 1);
     delete threadA_;
     delete threadB_;

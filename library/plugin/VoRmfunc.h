@@ -27,8 +27,15 @@ public:
     virtual int Stop(PluginRequest* request) = 0;
     virtual int Start(PluginRequest* request) = 0;
     virtual int Transfer(PluginRequest* request) = 0;
-    // The plug-in's entry deletes its main object through this base.
+    // The plug-in's entry deletes its main object through this base, with
+    // Destroy.
     virtual ~VoRmfunc();
+
+    // Ends both threads while the whole object still exists, then deletes
+    // it. A derived Stop that refused its request leaves the threads
+    // running; were they ended only by this base's destructor, a callback
+    // could still be inside the derived object while its members go.
+    static void Destroy(VoRmfunc* object);
 
     // Creates both threads suspended and takes the host's values from the
     // start block, whose object field the derived Start has written. 0, or -1.

@@ -215,6 +215,91 @@ TEST(Rmfunc, StopDestroysTheWholeDerivedObject)
     EXPECT_EQ(1, g_destroyed);
 }
 
+namespace {
+
+// What a thread callback saw of its object while a refused stop destroyed it.
+struct BusyWatch
+{
+    HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG derivedGone = 0;
+    volatile LONG sawDerivedGone = 0;
+    volatile LONG finished = 0;
+    ~BusyWatch()
+    {
+        CloseHandle(entered);
+        CloseHandle(released);
+    }
+};
+BusyWatch* g_watch;
+const UINT kBusy = WM_APP + 3;
+
+// Its thread B sits in a callback when the stop comes; its Stop refuses, so
+// the threads are still running when the object is destroyed.
+class BusyMain : public VoRmfunc
+{
+public:
+    ~BusyMain() override
+    {
+        InterlockedExchange(&g_watch->derivedGone, 1);
+        SetEvent(g_watch->released);
+    }
+    int32_t OnCallback(intptr_t, intptr_t) override { return 0; }
+    int OnHostMessage(uint32_t, WPARAM, LPARAM) override { return 0; }
+    int OnThreadMessage(uint32_t message, WPARAM, LPARAM) override
+    {
+        if (message != kBusy) return 0;
+        SetEvent(g_watch->entered);
+        // Bounded well below the base's 1,000 ms stop: the callback ends on
+        // its own when nothing releases it.
+        WaitForSingleObject(g_watch->released, 200);
+        InterlockedExchange(&g_watch->sawDerivedGone, g_watch->derivedGone);
+        InterlockedExchange(&g_watch->finished, 1);
+        return 0;
+    }
+    int Query(PluginRequest*) override { return 0; }
+    int OpenSettings(PluginRequest*) override { return 0; }
+    int Stop(PluginRequest*) override { return RF_ERR_FAILED; }
+    int Start(PluginRequest* request) override
+    {
+        static_cast<PluginStartInfo*>(request->data)->object = this;
+        if (Attach(request) < 0) return RF_ERR_FAILED;
+        ResumeThreads();
+        return 0;
+    }
+    int Transfer(PluginRequest*) override { return 0; }
+};
+
+VoRmfunc* MakeBusy(HWND)
+{
+    return new BusyMain;
+}
+
+} // namespace
+
+TEST(Rmfunc, ThreadCallbacksEndBeforeTheDerivedObjectGoes)
+{
+    BusyWatch watch;
+    g_watch = &watch;
+    VoRmfunc* object = nullptr;
+    PluginStartInfo start = {};
+    strcpy(start.path, "C:\\Veltrane\\busy.dll");
+    PluginRequest request = {RF_START, 0, kPluginStartSize, &start};
+    ASSERT_EQ(1, RfEntryDispatch(&request, object, MakeBusy));
+    ASSERT_NE(nullptr, object->threadB());
+    PostThreadMessageA(object->threadB()->GetThreadId(), kBusy, 0, 0);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch.entered, 15000));
+
+    intptr_t zero = 0;
+    PluginRequest stop = {RF_STOP, 0, kPluginStopSize, &zero};
+    EXPECT_EQ(1, RfEntryDispatch(&stop, object, MakeBusy));
+    EXPECT_EQ(nullptr, object);
+    EXPECT_EQ(1, watch.finished) << "the callback was cut off";
+    EXPECT_EQ(0, watch.sawDerivedGone) << "the callback ran on a half-destroyed object";
+    EXPECT_EQ(1, watch.derivedGone);
+    g_watch = nullptr;
+}
+
 TEST(Rmfunc, NamedRecordsAreFoundCaseInsensitivelyWithoutTouchingTheCallersText)
 {
     int destroyed = 0;
