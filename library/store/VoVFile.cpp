@@ -4,6 +4,7 @@
 #include "library/files/VoFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -71,6 +72,20 @@ void WriteU32(uint8_t* p, uint32_t v)
 {
     memcpy(p, &v, 4);
 }
+
+// Counters come from the file too: one at INT32_MAX must stay there rather
+// than wrap to a negative count.
+void RaiseCounter(int32_t& counter)
+{
+    if (counter < INT32_MAX) ++counter;
+}
+
+// Elements stored shorter than the program's grow to its size on load. An
+// older, shorter record grows by a little; elements cut to their 24-byte head
+// would let a file allocate some fourteen to twenty times its size. What one
+// record may allocate is kept to twice its stored elements and a little more.
+const uint64_t kLoadGrowth = 2;
+const uint64_t kLoadSlack = 64 * 1024;
 
 void AppSetName(char* out, int32_t category)
 {
@@ -309,6 +324,19 @@ int32_t VoVFile::GetRecord(VoLinkList* directory, int32_t key, const char* name,
     return buffer ? -1 : 0;
 }
 
+uint32_t VoVFile::StoredElementSize(int32_t key, const char* name)
+{
+    Hold hold(m_listLock);
+    for (LinkNode* r = m_directory.GetFirst(); r; r = m_directory.GetNext(r)) {
+        const VFileRecordHead* h = static_cast<const VFileRecordHead*>(m_directory.GetData(r));
+        if (m_directory.GetDataSize(r) < kArrayRecordHead || h->key != key ||
+            strncmp(h->name, name, 16) != 0)
+            continue;
+        return ReadU32(reinterpret_cast<const uint8_t*>(h) + kRecordHead);
+    }
+    return 0;
+}
+
 int VoVFile::HasRecord(VoLinkList* directory, int32_t key, const char* name)
 {
     Hold hold(m_listLock);
@@ -473,6 +501,8 @@ int VoVFile::LoadRecord(int32_t key, const char* name, uint32_t expectedSize, in
     default:
         return 0;
     }
+    const uint64_t stored = uint64_t(count) * StoredElementSize(key, name);
+    if (uint64_t(count) * size > kLoadGrowth * stored + kLoadSlack) return 0;
     uint64_t bytes = uint64_t(count) * size + kArrayHead;
     if (bytes > 0x7FFFFFFF) return 0;
     uint8_t* array = static_cast<uint8_t*>(calloc(1, size_t(bytes)));
@@ -772,7 +802,7 @@ int32_t VoVFile::AddApp(const char* keyName, const char* owner, const char* path
         static_cast<AppClassEntry*>(AddElement(&m_app, sizeof(AppClassEntry), &id, 0));
     if (!e) return -1;
     FillEntry(e, ENTRY_KIND_APP, keyName, owner, path);
-    m_counters.counter[0] += 1;
+    RaiseCounter(m_counters.counter[0]);
     return id;
 }
 
@@ -785,7 +815,7 @@ int32_t VoVFile::AddClass(const char* keyName, const char* owner, const char* cl
         static_cast<AppClassEntry*>(AddElement(&m_class, sizeof(AppClassEntry), &id, 1));
     if (!e) return -1;
     FillEntry(e, ENTRY_KIND_CLASS, keyName, owner, className);
-    if (id >= m_counters.counter[1]) m_counters.counter[1] += 1;
+    if (id >= m_counters.counter[1]) RaiseCounter(m_counters.counter[1]);
     return id;
 }
 
@@ -801,7 +831,7 @@ int32_t VoVFile::AddSetList(const char* name, const char* owner)
     e->version = m_version;
     CopyText(e->name, sizeof e->name, name);
     e->format = ELEMENT_FORMAT;
-    m_counters.counter[2] += 1;
+    RaiseCounter(m_counters.counter[2]);
     return id;
 }
 
@@ -821,7 +851,7 @@ int32_t VoVFile::AddAppSet(const char* name, uint32_t size, int32_t recordVersio
     CopyText(e->name, sizeof e->name, name);
     e->format = ELEMENT_FORMAT;
     e->recordVersion = recordVersion;
-    m_counters.counter[3 + category] += 1;
+    RaiseCounter(m_counters.counter[3 + category]);
     return id;
 }
 

@@ -169,6 +169,9 @@ private:
                               int refuseDisabled, int* noEntry);
     void WindowNames(HWND window, char* app, int appSize, char* cls, int clsSize);
     int ElementTextsTerminated(int32_t key, const uint8_t* element, uint32_t size);
+    // The element size of the directory's record of that key and name; 0 when
+    // there is none.
+    uint32_t StoredElementSize(int32_t key, const char* name);
     uint32_t CopyOut(const void* element, VoLinkList* list, void* buffer, uint32_t size);
 
     VoLock m_listLock;

@@ -152,6 +152,45 @@ TEST_F(StoreFile, ElementSizesAdaptToTheProgram)
     }
 }
 
+// The same bytes of 300 application entries, re-cut into shorter stored
+// elements that grow to 332 bytes each on load: a little growth loads, a file
+// whose elements are cut to their head would allocate 14 times its size.
+TEST_F(StoreFile, ShortElementsGrowOnlyBoundedlyOnLoad)
+{
+    uint32_t sum = 0;
+    {
+        VoVFile store(kVersion, 0);
+        store.Load(Profile().c_str(), nullptr, kSizes, 0);
+        Populate(store);
+        for (int i = 1; i < 300; ++i)
+            ASSERT_EQ(i, store.AddApp("a", kOwner, nullptr));
+        ASSERT_EQ(1, store.Save(0, 0, &sum));
+    }
+    const std::vector<uint8_t> good = ReadBytes(Profile());
+    const size_t app = 48 + 4 * U32At(good, 40) + U32At(good, 52);
+    ASSERT_STREQ("VFILE_APP", reinterpret_cast<const char*>(&good[app]));
+    const uint32_t bytes = U32At(good, app + 24) * U32At(good, app + 28);
+    ASSERT_EQ(300u * 332u, bytes);
+    struct Case
+    {
+        uint32_t storedSize;
+        int32_t result;
+    };
+    const Case cases[] = {{332, 1}, {166, 1}, {24, -1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        PutU32(b, app + 24, c.storedSize);
+        PutU32(b, app + 28, bytes / c.storedSize);
+        WriteBytes(Profile(), b);
+        VoVFile store(kVersion, 0);
+        VFileHeader h = ExpectedHeader();
+        EXPECT_EQ(c.result, store.Load(Profile().c_str(), &h, kSizes, SumOf(b))) << c.storedSize;
+        if (c.result == 1) {
+            EXPECT_EQ(int32_t(bytes / c.storedSize), store.GetList(LIST_APP)->GetCount());
+        }
+    }
+}
+
 TEST_F(StoreFile, ZeroExpectedSizeLeavesCategoryAlone)
 {
     uint32_t sum = 0;

@@ -50,6 +50,29 @@ TEST(VoVFileIds, IdsFromAFileNeverIndexOutsideTheBitmap)
     EXPECT_EQ(3, store.GetEntryCount(LIST_APP));
 }
 
+TEST(VoVFileIds, CountersFromAFileSaturateInsteadOfWrapping)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t (*add)(VoVFile&);
+    };
+    const Case cases[] = {
+        {LIST_APP, [](VoVFile& s) { return s.AddApp("a", kOwner, nullptr); }},
+        {LIST_SETLIST, [](VoVFile& s) { return s.AddSetList("l", kOwner); }},
+        {LIST_APPSET + 2, [](VoVFile& s) { return s.AddAppSet("r", 88, kVersion, 2, kOwner); }},
+    };
+    for (const Case& c : cases) {
+        VoVFile store(kVersion, 0);
+        store.GetCounters()->counter[c.type >= LIST_APPSET ? 3 + c.type - LIST_APPSET
+                                                           : c.type - 1] = INT32_MAX;
+        EXPECT_EQ(0, c.add(store)) << c.type;
+        EXPECT_EQ(1, c.add(store)) << c.type;
+        EXPECT_EQ(INT32_MAX, store.GetIdCounter(c.type)) << c.type;
+        EXPECT_EQ(2, store.GetEntryCount(c.type)) << c.type;
+    }
+}
+
 TEST(VoVFileIds, PositionsAndLookups)
 {
     VoVFile store(kVersion, 0);
