@@ -489,6 +489,54 @@ TEST_F(HostProcess, CommandsDuringARunningSettingsRequestAreHeldBack)
     EXPECT_EQ(expected, Filtered({"SETTINGS", "TRANSFER", "STOP"}));
 }
 
+// A polite task kill (WM_CLOSE) during a plug-in's modal settings request is
+// held back like the tray's exit command and ends the host once the call
+// returns.
+TEST_F(HostProcess, CloseDuringARunningSettingsRequestWaitsForTheCall)
+{
+    AddStubs();
+    Stub("GLIDEX", "MODAL", "1");
+    HWND host = StartHost(2);
+    ASSERT_TRUE(host);
+    PostMessageA(host, WM_COMMAND, IDM_VELTR_PLUGIN_FIRST, 0);
+    HWND modal = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (modal = FindWindowA("VoStubModal", "glidex")) != nullptr; },
+                          kStartMs));
+    PostMessageA(host, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0x1111, Barrier(host));
+    EXPECT_TRUE(IsWindow(host)) << "WM_CLOSE must wait for the running plug-in call";
+    EXPECT_TRUE(IsWindow(modal));
+
+    PostMessageA(modal, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0u, WaitExit(0));
+    const std::vector<std::string> expected = {"glidex SETTINGS size=272 key=90",
+                                               "glidex SETTINGS-END", "glidex STOP size=4",
+                                               "knobix STOP size=4"};
+    EXPECT_EQ(expected, Filtered({"SETTINGS", "STOP"}));
+}
+
+// At the end of the session the process may be ended as soon as WM_ENDSESSION
+// returns: the plug-ins have had their stop by then. A cancelled end changes
+// nothing.
+TEST_F(HostProcess, EndOfSessionStopsThePluginsBeforeItReturns)
+{
+    AddStubs();
+    HWND host = StartHost(2);
+    ASSERT_TRUE(host);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(host, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                    kExitMs, &answer));
+    EXPECT_GE(Barrier(host), 0);
+    EXPECT_EQ(0, Count(" STOP "));
+
+    ASSERT_TRUE(SendMessageTimeoutA(host, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                    kExitMs, &answer));
+    const std::vector<std::string> expected = {"glidex STOP size=4", "knobix STOP size=4"};
+    EXPECT_EQ(expected, Filtered({"STOP"})) << "stopped before WM_ENDSESSION returned";
+    EXPECT_EQ(0u, WaitExit(0));
+    EXPECT_EQ(expected, Filtered({"STOP"})) << "each plug-in stops once";
+}
+
 // A window of the companion program, on a thread of its own; a hung one
 // stops answering until released.
 class Companion
