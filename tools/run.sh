@@ -25,7 +25,7 @@ if [ -z "${DISPLAY:-}" ]; then
     xvfb_pid=$!
     for _ in $(seq 1 100); do [ -s "$WINEPREFIX/../display" ] && break; sleep 0.1; done
     export DISPLAY=":$(tr -dc '0-9' <"$WINEPREFIX/../display")"
-    echo "no display: started Xvfb on $DISPLAY (look at it with: DISPLAY=$DISPLAY xwd -root | convert xwd:- shot.png)"
+    echo "no display: started Xvfb on $DISPLAY (take a screenshot with: import -window root -display $DISPLAY shot.png)"
 fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
 

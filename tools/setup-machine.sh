@@ -35,7 +35,12 @@ if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
         codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
         list=/etc/apt/sources.list.d/veltrane-backports.list
         if [ ! -f "$list" ]; then
-            echo "deb http://deb.debian.org/debian ${codename}-backports main" | as_root tee "$list" >/dev/null
+            # The backports come from the mirror this machine already uses.
+            entry=$("$(dirname "$0")/apt-backports-entry.sh" "$codename") || {
+                echo "setup: no apt source of $codename found to take ${codename}-backports from" >&2
+                exit 1
+            }
+            echo "$entry" | as_root tee "$list" >/dev/null
         fi
         echo "setup: installing qemu-user from ${codename}-backports for 32-bit programs"
         as_root apt-get update -qq
