@@ -14,7 +14,8 @@ int VoClsNameDialog::Run(HINSTANCE instance)
 {
     instance_ = instance;
     INT_PTR result =
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PARLEY_CLSNAME), owner_, VoWndBaseProc,
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PARLEY_CLSNAME), owner_,
+                        reinterpret_cast<DLGPROC>(&VoWndBaseProc),
                         reinterpret_cast<LPARAM>(static_cast<VoWndBase*>(this)));
     return static_cast<int>(result);
 }

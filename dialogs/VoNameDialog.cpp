@@ -36,7 +36,8 @@ int VoNameDialog::Run(HINSTANCE instance)
 {
     instance_ = instance;
     INT_PTR result =
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PARLEY_NAME), owner_, VoWndBaseProc,
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PARLEY_NAME), owner_,
+                        reinterpret_cast<DLGPROC>(&VoWndBaseProc),
                         reinterpret_cast<LPARAM>(static_cast<VoWndBase*>(this)));
     return static_cast<int>(result);
 }

@@ -13,7 +13,8 @@ VoSearchDialog::VoSearchDialog(HWND owner, UINT notifyMessage, HINSTANCE instanc
 HWND VoSearchDialog::Run()
 {
     INT_PTR result =
-        DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_PARLEY_SEARCH), owner_, VoWndBaseProc,
+        DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_PARLEY_SEARCH), owner_,
+                        reinterpret_cast<DLGPROC>(&VoWndBaseProc),
                         reinterpret_cast<LPARAM>(static_cast<VoWndBase*>(this)));
     // DialogBoxParamA's -1 says the dialog could not run: that is no window.
     if (result == -1) return nullptr;

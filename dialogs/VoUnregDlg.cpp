@@ -50,7 +50,8 @@ int VoUnregDlg::Run(HINSTANCE instance)
 {
     instance_ = instance;
     INT_PTR result =
-        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PARLEY_UNREG), owner_, VoWndBaseProc,
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PARLEY_UNREG), owner_,
+                        reinterpret_cast<DLGPROC>(&VoWndBaseProc),
                         reinterpret_cast<LPARAM>(static_cast<VoWndBase*>(this)));
     return static_cast<int>(result);
 }

@@ -14,20 +14,20 @@
 
 namespace dlgtest {
 
+inline BOOL CALLBACK FindDialogOfThread(HWND window, LPARAM out)
+{
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof(name));
+    if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
 // The visible dialog box ("#32770") of a thread, or null.
 inline HWND FindThreadDialog(DWORD threadId)
 {
     HWND found = nullptr;
-    EnumThreadWindows(
-        threadId,
-        [](HWND window, LPARAM out) -> BOOL {
-            char name[16] = "";
-            GetClassNameA(window, name, sizeof(name));
-            if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(threadId, FindDialogOfThread, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

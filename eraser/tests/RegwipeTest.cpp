@@ -37,29 +37,32 @@ void Press(HWND dialog, int id)
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+struct DialogSearch
+{
+    DWORD processId;
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data)
+{
+    DialogSearch* s = reinterpret_cast<DialogSearch*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof(name));
+    if (pid != s->processId || lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window) ||
+        GetWindow(window, GW_OWNER) != s->owner)
+        return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
 // A visible dialog box of the process, owned by `owner` (null: unowned).
 HWND FindDialog(DWORD processId, HWND owner)
 {
-    struct Search
-    {
-        DWORD processId;
-        HWND owner;
-        HWND found;
-    } search = {processId, owner, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(data);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            char name[16] = "";
-            GetClassNameA(window, name, sizeof(name));
-            if (pid != s->processId || lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window) ||
-                GetWindow(window, GW_OWNER) != s->owner)
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search = {processId, owner, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

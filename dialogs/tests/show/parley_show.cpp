@@ -14,14 +14,11 @@ namespace {
 
 HWND g_sample = nullptr;
 
+// A virtual desktop scales absolute input differently from the screen it
+// sits on: place the cursor directly.
 void MoveTo(int x, int y)
 {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = (x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN);
-    in.mi.dy = (y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
+    SetCursorPos(x, y);
 }
 
 void Button(DWORD flags)
@@ -55,7 +52,12 @@ DWORD WINAPI DragOntoSample(void* threadId)
     MoveTo((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
     Sleep(300);
     Button(MOUSEEVENTF_LEFTDOWN);
-    Sleep(300);
+    for (int i = 0; i < 250; ++i) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(owner, &info) && info.hwndCapture == dialog) break;
+        Sleep(20);
+    }
     MoveTo((sample.left + sample.right) / 2, (sample.top + sample.bottom) / 2);
     Sleep(300);
     Button(MOUSEEVENTF_LEFTUP);
@@ -69,8 +71,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command, int)
     char buffer[260] = "EDITVIEWCLASS";
     const POINT corner = {40, 40};
     if (!strcmp(command, "search")) {
-        g_sample = CreateWindowExA(0, "Edit", "サンプル", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
-                                   300, 200, nullptr, nullptr, instance, nullptr);
+        WNDCLASSA sampleClass = {};
+        sampleClass.lpfnWndProc = DefWindowProcA;
+        sampleClass.hInstance = instance;
+        sampleClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        sampleClass.lpszClassName = "VoSampleWindow";
+        RegisterClassA(&sampleClass);
+        g_sample = CreateWindowExA(0, "VoSampleWindow", "サンプル", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   20, 40, 300, 200, nullptr, nullptr, instance, nullptr);
         CloseHandle(CreateThread(nullptr, 0, DragOntoSample,
                                  reinterpret_cast<void*>(static_cast<ULONG_PTR>(GetCurrentThreadId())),
                                  0, nullptr));
