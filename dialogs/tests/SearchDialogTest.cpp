@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using dlgtest::Press;
@@ -42,6 +43,13 @@ bool HasCapture(HWND dialog)
            info.hwndCapture == dialog;
 }
 
+// Absolute input lands within a pixel of the point asked for.
+bool CursorNear(POINT point)
+{
+    POINT at = {};
+    return GetCursorPos(&at) && abs(at.x - point.x) <= 1 && abs(at.y - point.y) <= 1;
+}
+
 // Drags the search icon with real input onto `target` and waits until the
 // dialog shows the pick.
 void DragIconOnto(HWND dialog, POINT target)
@@ -49,19 +57,13 @@ void DragIconOnto(HWND dialog, POINT target)
     HWND text = GetDlgItem(dialog, IDC_PARLEY_SEARCH_TEXT);
     POINT icon = CentreOfItem(dialog, IDC_PARLEY_SEARCH_ICON);
     harness::MoveCursor(icon.x, icon.y);
-    harness::WaitUntil([&] {
-        POINT at = {};
-        return GetCursorPos(&at) && at.x == icon.x && at.y == icon.y;
-    });
+    harness::WaitUntil([&] { return CursorNear(icon); });
     harness::MouseButton(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(harness::WaitUntil([&] { return HasCapture(dialog); }))
         << "pressing the icon did not start the capture";
     harness::MoveCursor((icon.x + target.x) / 2, (icon.y + target.y) / 2);
     harness::MoveCursor(target.x, target.y);
-    harness::WaitUntil([&] {
-        POINT at = {};
-        return GetCursorPos(&at) && at.x == target.x && at.y == target.y;
-    });
+    harness::WaitUntil([&] { return CursorNear(target); });
     harness::MouseButton(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(harness::WaitUntil([&] { return !Text(text).empty(); }))
         << "the release did not report a window";

@@ -1,5 +1,7 @@
 #include "library/finders/VoMosCapture.h"
 
+#include <windowsx.h>
+
 VoMosCapture::VoMosCapture(UINT message, HINSTANCE instance, uint16_t cursorId)
     : message_(message), instance_(instance), cursorId_(cursorId), previousCursor_(nullptr),
       captureWindow_(nullptr), picked_(nullptr), capturing_(0), reporting_(false)
@@ -21,8 +23,11 @@ int VoMosCapture::Start(HWND window)
 int VoMosCapture::End()
 {
     if (!capturing_ || !captureWindow_) return 0;
-    POINT cursor = {};
-    GetCursorPos(&cursor);
+    // Where the button went up, not where the cursor is by the time the
+    // release is handled: a busy thread sees the release late, and the
+    // cursor may have moved on to another window.
+    const DWORD released = GetMessagePos();
+    POINT cursor = {GET_X_LPARAM(released), GET_Y_LPARAM(released)};
     SetCursor(previousCursor_);
     ReleaseCapture();
     capturing_ = 0;

@@ -23,7 +23,9 @@ public:
 
     // 1 when the capture started, 0 when one already runs.
     int Start(HWND window);
-    // 1 when a capture ended and was reported, 0 when none ran.
+    // Called on the release message: picks the window under the point where
+    // the button went up. 1 when a capture ended and was reported, 0 when
+    // none ran.
     int End();
     // The picked window's application key ("DEFAULT" when its path cannot
     // be found) and upper-cased class name. 1 when a window was picked and
