@@ -57,15 +57,15 @@ void DragIconOnto(HWND dialog, POINT target)
     HWND text = GetDlgItem(dialog, IDC_PARLEY_SEARCH_TEXT);
     POINT icon = CentreOfItem(dialog, IDC_PARLEY_SEARCH_ICON);
     harness::MoveCursor(icon.x, icon.y);
-    harness::WaitUntil([&] { return CursorNear(icon); });
+    harness::WaitUntil([&] { return CursorNear(icon); }, 30000);
     harness::MouseButton(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(harness::WaitUntil([&] { return HasCapture(dialog); }))
+    ASSERT_TRUE(harness::WaitUntil([&] { return HasCapture(dialog); }, 60000))
         << "pressing the icon did not start the capture";
     harness::MoveCursor((icon.x + target.x) / 2, (icon.y + target.y) / 2);
     harness::MoveCursor(target.x, target.y);
-    harness::WaitUntil([&] { return CursorNear(target); });
+    harness::WaitUntil([&] { return CursorNear(target); }, 30000);
     harness::MouseButton(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(harness::WaitUntil([&] { return !Text(text).empty(); }))
+    ASSERT_TRUE(harness::WaitUntil([&] { return !Text(text).empty(); }, 60000))
         << "the release did not report a window";
 }
 

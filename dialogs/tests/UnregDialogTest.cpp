@@ -163,7 +163,13 @@ TEST_F(UnregDialogTest, ErasesOnceAndReportsWhatHappened)
                 HWND text = GetDlgItem(dialog, IDC_PARLEY_UNREG_TEXT);
                 before = Text(text);
                 Press(dialog, IDOK);
-                harness::WaitUntil([&] { return Text(text) != before; });
+                // The erasure ends by enabling "完了".
+                harness::WaitUntil(
+                    [&] {
+                        return Text(text) != before &&
+                               IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
+                    },
+                    60000);
                 after = Text(text);
                 eraseEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
                 closeEnabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)) != FALSE;

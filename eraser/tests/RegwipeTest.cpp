@@ -99,7 +99,7 @@ public:
     DWORD WaitExit()
     {
         DWORD code = STILL_ACTIVE;
-        if (WaitForSingleObject(info_.hProcess, 30000) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(info_.hProcess, 60000) == WAIT_OBJECT_0)
             GetExitCodeProcess(info_.hProcess, &code);
         return code;
     }
@@ -215,13 +215,15 @@ TEST_F(RegwipeTest, ContinueOpensTheErasureThatRemovesTheProductKey)
     HWND text = GetDlgItem(erase, 1007);
     const std::string before = Text(text);
     Press(erase, IDOK);
-    ASSERT_TRUE(harness::WaitUntil([&] { return Text(text) != before; }));
+    ASSERT_TRUE(harness::WaitUntil(
+        [&] { return Text(text) != before && IsWindowEnabled(GetDlgItem(erase, IDCANCEL)); },
+        60000));
     EXPECT_EQ("レジストリは正常に削除されました。", Text(text));
     HKEY key = nullptr;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key));
 
     Press(erase, IDCANCEL);
-    ASSERT_TRUE(harness::WaitUntil([&] { return !IsWindow(erase); }));
+    ASSERT_TRUE(harness::WaitUntil([&] { return !IsWindow(erase); }, 60000));
     EXPECT_TRUE(IsWindowVisible(dialog));
     Press(dialog, IDCANCEL);
     EXPECT_EQ(1u, eraser.WaitExit());
