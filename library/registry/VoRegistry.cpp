@@ -31,6 +31,12 @@ int VoRegistry::DeleteKey(HKEY key, const char* subKey)
     return RegDeleteKeyA(key, subKey) == ERROR_SUCCESS ? 1 : 0;
 }
 
+int VoRegistry::DeleteTree(HKEY key, const char* subKey)
+{
+    if (!subKey || !*subKey) return 0; // never the whole key itself
+    return RegDeleteTreeA(key, subKey) == ERROR_SUCCESS ? 1 : 0;
+}
+
 DWORD VoRegistry::SetValue(HKEY key, const char* name, DWORD type, DWORD size, const void* data)
 {
     if (RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)

@@ -13,6 +13,8 @@ public:
     int CloseKey(HKEY key);
     // Removes the sub key with its values; 1 on success.
     int DeleteKey(HKEY key, const char* subKey);
+    // Removes the sub key with all its sub keys and values; 1 on success.
+    int DeleteTree(HKEY key, const char* subKey);
 
     // Returns size, or 0 on failure.
     DWORD SetValue(HKEY key, const char* name, DWORD type, DWORD size, const void* data);
