@@ -158,9 +158,13 @@ TEST_F(SettingsFileTest, EachSaveOfTheSettingsFileReloadsOnce)
     ASSERT_TRUE(WriteText(settings, kCustom));
     EXPECT_EQ(1, Reloads(watch));
 
-    // A second save soon after the first, same size, is not dropped.
+    // A second save 50 ms after the first, same size, is not dropped.
     std::string again(kCustom);
     again[again.size() - 2] = '4';
+    ASSERT_TRUE(WriteText(settings, kDefault));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch.GetHandle(), 15000));
+    EXPECT_EQ(1, watch.Check());
+    Sleep(50);
     ASSERT_TRUE(WriteText(settings, kCustom));
     EXPECT_EQ(1, Reloads(watch));
     Sleep(50);
