@@ -7,23 +7,10 @@
 
 namespace {
 
-// Copies at most `limit` bytes of text, never splitting a double-byte character.
-void CopyCut(char* target, const char* text, size_t limit)
-{
-    size_t n = 0;
-    while (text[n] && n < limit) {
-        size_t step = VoPathname::IsLeadAt(text + n) ? 2 : 1;
-        if (n + step > limit) break;
-        n += step;
-    }
-    memcpy(target, text, n);
-    target[n] = '\0';
-}
-
 // The upper-cased form under which named records are kept.
 void UpperName(char (&target)[256], const char* name)
 {
-    CopyCut(target, name ? name : "", sizeof(target) - 1);
+    CopyNameCut(target, name ? name : "", sizeof(target) - 1);
     CharUpperBuffA(target, static_cast<DWORD>(strlen(target)));
 }
 
@@ -77,7 +64,7 @@ int VoRmfunc::Attach(PluginRequest* request)
     PluginStartInfo* start = static_cast<PluginStartInfo*>(request->data);
 
     char path[sizeof(start->path)];
-    CopyCut(path, start->path, sizeof(path) - 1);
+    CopyNameCut(path, start->path, sizeof(path) - 1);
     VoPathname pathname;
     const char* name = "rmf";
     if (pathname.Set(nullptr, path) == 0 && pathname.m_fname[0]) name = pathname.m_fname;
@@ -157,7 +144,7 @@ int32_t VoRmfunc::GetNameId(const char* name, int flag, int add)
     // Kept names are cut to their length, so the search is made with the
     // same cut: a long name finds its own record again.
     char cut[kNameIdLength + 1];
-    CopyCut(cut, name ? name : "", kNameIdLength);
+    CopyNameCut(cut, name ? name : "", kNameIdLength);
     VoLinkList& list = flag ? groupNames_ : names_;
     for (LinkNode* node = list.GetFirst(); node; node = list.GetNext(node)) {
         NameIdRecord* record = static_cast<NameIdRecord*>(list.GetData(node));
