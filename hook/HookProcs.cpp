@@ -60,17 +60,22 @@ struct WheelArgs
     int delta;
 };
 
-// Armed only by an in-process test: makes the next wheel decision fault as a
-// failing view of the block would. Process-local on purpose, never shared.
+#ifdef GRAPNEL_TEST_SEAMS
+// Armed only by an in-process test of the test build: makes the next wheel
+// decision fault as a failing view of the block would. Process-local on
+// purpose, never shared.
 volatile LONG g_wheelFault;
+#endif
 
 int __cdecl WheelDecisionBody(void* p)
 {
     WheelArgs* args = (WheelArgs*)p;
     HookStateBlock* block;
     if (!Active(block)) return 3;
+#ifdef GRAPNEL_TEST_SEAMS
     if (g_wheelFault && InterlockedExchange(&g_wheelFault, 0))
         RaiseException(0xC0000006, 0, 0, nullptr);
+#endif
     if (args->delta == 0 || block->scrollAreaFlag == 0) return 1;
     if (block->passToWatched) {
         HWND watched = FromSlot(block->watchedWindow);
@@ -134,15 +139,26 @@ void ReadImeState(HookStateBlock* block, HWND window)
     block->imeState.valid = 1;
 }
 
-int ApplyImeRequest(ImeStatus* request)
+// Read once through volatile words: the compiler may not go back to the
+// shared record for a field after the check.
+ImeStatus SnapshotImeRequest(const HookStateBlock* block)
 {
-    // Other processes write the record at any time: take one copy.
-    ImeStatus r = *request;
+    ImeStatus copy;
+    const volatile uint32_t* from = (const volatile uint32_t*)&block->imeRequest;
+    uint32_t* to = (uint32_t*)&copy;
+    for (unsigned i = 0; i < sizeof copy / 4; ++i)
+        to[i] = from[i];
+    return copy;
+}
+
+// `r` is the caller's copy of the request record, already checked to name
+// `window`; only the applied number is written back to the block.
+int ApplyImeRequest(HookStateBlock* block, const ImeStatus& r, HWND window)
+{
     if (!r.valid) return 1;
-    HWND window = FromSlot(r.window);
     HIMC context = ImmGetContext(window);
     if (!context) return 0;
-    request->endCount = r.startCount;
+    block->imeRequest.endCount = r.startCount;
     ImmSetConversionStatus(context, r.conversion, r.sentence);
     ImmSetOpenStatus(context, r.openStatus ? TRUE : FALSE);
     ImmReleaseContext(window, context);
@@ -461,12 +477,16 @@ int __cdecl OnCallWndProc(void* p)
         if (call->message == g_section.notify.carrierId) {
             unsigned code = HIWORD(call->wParam);
             if (code != HPM_IME_GET && code != HPM_IME_SET) break;
-            // Only the window that the request record names is served.
-            if (!SameWindow(block->imeRequest.window, window)) break;
+            // Other processes rewrite the request record at any time: one
+            // copy is checked and acted on, so the window served and the
+            // modes set are those of one request. Only the window that the
+            // record names is served.
+            ImeStatus request = SnapshotImeRequest(block);
+            if (!SameWindow(request.window, window)) break;
             if (code == HPM_IME_GET) {
                 ReadImeState(block, window);
             } else {
-                ApplyImeRequest(&block->imeRequest);
+                ApplyImeRequest(block, request, window);
                 // The lParam is only ever used as a thread id.
                 DWORD thread = (DWORD)call->lParam;
                 if (thread)
@@ -637,7 +657,9 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(g_section.hooks[HOOK_INDEX_KEYBOARD].handle, code, wParam, lParam);
 }
 
+#ifdef GRAPNEL_TEST_SEAMS
 void PXAPI PxArmWheelFault(int armed)
 {
     InterlockedExchange(&g_wheelFault, armed ? 1 : 0);
 }
+#endif
