@@ -58,6 +58,7 @@ struct WheelArgs
 {
     HWND window;
     int delta;
+    POINT point; // screen point of the wheel
 };
 
 #ifdef GRAPNEL_TEST_SEAMS
@@ -77,6 +78,12 @@ int __cdecl WheelDecisionBody(void* p)
         RaiseException(0xC0000006, 0, 0, nullptr);
 #endif
     if (args->delta == 0 || block->scrollAreaFlag == 0) return 1;
+    // The scroll area and the hit window are refreshed only by cursor reports
+    // of hooked processes. Over a window that no hook library of this build
+    // sees (a process of the other bitness, an elevated one) they are stale:
+    // the wheel then belongs to that window, passed on as without us.
+    HWND under = WindowFromPoint(args->point);
+    if (!under || !IsSelfOrBelow(under, FromSlot(block->hitWindow))) return 1;
     if (block->passToWatched) {
         HWND watched = FromSlot(block->watchedWindow);
         if (watched &&
@@ -88,9 +95,9 @@ int __cdecl WheelDecisionBody(void* p)
 
 // A fault while deciding lets the wheel through: losing the user's wheel turn
 // is worse than an unreported one.
-int WheelDecision(HWND window, int delta)
+int WheelDecision(HWND window, int delta, POINT point)
 {
-    WheelArgs args = {window, delta};
+    WheelArgs args = {window, delta, point};
     return VoGuardedCall(WheelDecisionBody, &args, 1);
 }
 
@@ -214,14 +221,15 @@ inline unsigned Notches(int delta)
     return (unsigned)(n < 0 ? -n : n);
 }
 
-void OnWheel(HookStateBlock* block, MSG* msg, uint32_t normalised)
+// `point` is where the wheel turned, in screen coordinates.
+void OnWheel(HookStateBlock* block, MSG* msg, uint32_t normalised, POINT point)
 {
     unsigned flags = normalised & 0xFFFF;
     int delta = (int16_t)(normalised >> 16);
     HWND window = msg->hwnd;
     SetKeyStateFromFlags(block, flags);
     if (block->chordButtons == 0 && block->buttonBits == 0) {
-        int r = WheelDecision(window, delta);
+        int r = WheelDecision(window, delta, point);
         if (r & 2) PostNotify(HPM_WHEEL, (unsigned)delta, (LPARAM)timeGetTime());
         if (block->stateBits & HSB_TAKE_WHEEL_TARGET) {
             block->stateBits &= ~HSB_TAKE_WHEEL_TARGET;
@@ -272,7 +280,10 @@ int __cdecl OnGetMessage(void* p)
         // Swallowed messages and requests are never looked at again.
         if (message == g_section.notify.carrierId) return 0;
         uint32_t legacy = block->legacyWheelMessage;
-        if (legacy && message == legacy) OnWheel(block, msg, (uint32_t)msg->wParam << 16);
+        // The legacy message's lParam is whatever its sender put there; the
+        // cursor position the system stamped on the message when it was
+        // posted is where the wheel turned.
+        if (legacy && message == legacy) OnWheel(block, msg, (uint32_t)msg->wParam << 16, msg->pt);
         return 0;
     }
     // Non-client button messages are handled like their client forms.
@@ -364,7 +375,8 @@ int __cdecl OnGetMessage(void* p)
         }
         break;
     case WM_MOUSEWHEEL:
-        OnWheel(block, msg, (uint32_t)msg->wParam);
+        OnWheel(block, msg, (uint32_t)msg->wParam,
+                POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)});
         break;
     case WM_MOUSEMOVE:
         block->lastMoveX = (int16_t)LOWORD(lParam);

@@ -486,16 +486,83 @@ TEST_F(GrapnelProcess, ScrollMessagesOfTheWatchedWindowAreCounted)
     EXPECT_EQ(0u, GetScrollWatch());
 }
 
+// The legacy message's lParam is its sender's; the decision takes the point
+// where the wheel turned from the cursor position stamped on the message.
 TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
 {
     HWND child = s_probe->Child();
+    UnseenWindow unseen;
+    ASSERT_TRUE(IsWindowVisible(unseen.window));
+    const UINT legacy = s_block->legacyWheelMessage;
     SendWmINfo(s_probe->Top(), -1, 0);
-    size_t r = s_recorder->Mark();
-    bool passed = true;
-    ASSERT_TRUE(PostWheel(child, s_block->legacyWheelMessage, 120, &passed));
-    EXPECT_FALSE(passed);
-    ASSERT_TRUE(s_recorder->WaitFor(r, HPM_WHEEL));
-    EXPECT_EQ(120u, s_recorder->Matching(r, HPM_WHEEL)[0].low);
+    const POINT onChild = PointOn(child), onUnseen = harness::Centre(unseen.window);
+    struct Case
+    {
+        const char* name;
+        POINT cursor, lParam;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"cursor on the hit window, lParam elsewhere", onChild, onUnseen, true},
+        {"cursor on an unseen window, lParam on the hit window", onUnseen, onChild, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Aim(child));
+        ASSERT_TRUE(MoveCursorTo(c.cursor));
+        size_t r = s_recorder->Mark();
+        bool passed = c.reported;
+        ASSERT_TRUE(PostWheel(child, legacy, 120, &passed, &c.lParam));
+        EXPECT_EQ(!c.reported, passed);
+        Barrier();
+        auto wheel = s_recorder->Matching(r, HPM_WHEEL);
+        ASSERT_EQ(c.reported ? 1u : 0u, wheel.size());
+        if (c.reported) {
+            EXPECT_EQ(120u, wheel[0].low);
+        }
+    }
+}
+
+// The scroll area and hit window are refreshed only by hooked processes: the
+// wheel decision acts on them only for a wheel turned over the hit window or
+// inside it, and passes any other wheel on unreported.
+TEST_F(GrapnelProcess, WheelActsOnlyOverTheHitWindow)
+{
+    HWND top = s_probe->Top(), child = s_probe->Child(), other = s_probe->Other();
+    UnseenWindow unseen;
+    ASSERT_TRUE(IsWindowVisible(unseen.window));
+    SendWmINfo(top, -1, 0);
+    struct Case
+    {
+        const char* name;
+        HWND hit;
+        POINT point;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"point over the hit window", child, PointOn(child), true},
+        {"point over a child of the hit window", top, PointOn(child), true},
+        {"point over the hit window's parent", child, PointOn(top), false},
+        {"point over a sibling of the hit window", top, PointOn(other), false},
+        {"point over another process's window, area stale", child,
+         harness::Centre(unseen.window), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Aim(c.hit));
+        if (c.hit == child && c.point.x == harness::Centre(unseen.window).x) {
+            // The cursor rests on the unseen window: nothing refreshes the block.
+            ASSERT_TRUE(MoveCursorTo(c.point));
+            ASSERT_EQ(Low(child), (uint32_t)s_block->hitWindow);
+        }
+        size_t r = s_recorder->Mark();
+        bool passed = c.reported;
+        ASSERT_TRUE(PostWheel(child, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed, &c.point));
+        EXPECT_EQ(!c.reported, passed);
+        Barrier();
+        EXPECT_EQ(c.reported ? 1u : 0u, s_recorder->Matching(r, HPM_WHEEL).size());
+        EXPECT_TRUE(s_recorder->Matching(r, HPM_TARGET_WHEEL).empty() || c.reported);
+    }
 }
 
 TEST_F(GrapnelProcess, PeekedMessageIsReportedOnlyWhenRemoved)
