@@ -58,20 +58,32 @@ struct WheelArgs
 {
     HWND window;
     int delta;
+    POINT point; // screen point of the wheel
 };
 
-// Armed only by an in-process test: makes the next wheel decision fault as a
-// failing view of the block would. Process-local on purpose, never shared.
+#ifdef GRAPNEL_TEST_SEAMS
+// Armed only by an in-process test of the test build: makes the next wheel
+// decision fault as a failing view of the block would. Process-local on
+// purpose, never shared.
 volatile LONG g_wheelFault;
+#endif
 
 int __cdecl WheelDecisionBody(void* p)
 {
     WheelArgs* args = (WheelArgs*)p;
     HookStateBlock* block;
     if (!Active(block)) return 3;
+#ifdef GRAPNEL_TEST_SEAMS
     if (g_wheelFault && InterlockedExchange(&g_wheelFault, 0))
         RaiseException(0xC0000006, 0, 0, nullptr);
+#endif
     if (args->delta == 0 || block->scrollAreaFlag == 0) return 1;
+    // The scroll area and the hit window are refreshed only by cursor reports
+    // of hooked processes. Over a window that no hook library of this build
+    // sees (a process of the other bitness, an elevated one) they are stale:
+    // the wheel then belongs to that window, passed on as without us.
+    HWND under = WindowFromPoint(args->point);
+    if (!under || !IsSelfOrBelow(under, FromSlot(block->hitWindow))) return 1;
     if (block->passToWatched) {
         HWND watched = FromSlot(block->watchedWindow);
         if (watched &&
@@ -83,9 +95,9 @@ int __cdecl WheelDecisionBody(void* p)
 
 // A fault while deciding lets the wheel through: losing the user's wheel turn
 // is worse than an unreported one.
-int WheelDecision(HWND window, int delta)
+int WheelDecision(HWND window, int delta, POINT point)
 {
-    WheelArgs args = {window, delta};
+    WheelArgs args = {window, delta, point};
     return VoGuardedCall(WheelDecisionBody, &args, 1);
 }
 
@@ -134,15 +146,26 @@ void ReadImeState(HookStateBlock* block, HWND window)
     block->imeState.valid = 1;
 }
 
-int ApplyImeRequest(ImeStatus* request)
+// Read once through volatile words: the compiler may not go back to the
+// shared record for a field after the check.
+ImeStatus SnapshotImeRequest(const HookStateBlock* block)
 {
-    // Other processes write the record at any time: take one copy.
-    ImeStatus r = *request;
+    ImeStatus copy;
+    const volatile uint32_t* from = (const volatile uint32_t*)&block->imeRequest;
+    uint32_t* to = (uint32_t*)&copy;
+    for (unsigned i = 0; i < sizeof copy / 4; ++i)
+        to[i] = from[i];
+    return copy;
+}
+
+// `r` is the caller's copy of the request record, already checked to name
+// `window`; only the applied number is written back to the block.
+int ApplyImeRequest(HookStateBlock* block, const ImeStatus& r, HWND window)
+{
     if (!r.valid) return 1;
-    HWND window = FromSlot(r.window);
     HIMC context = ImmGetContext(window);
     if (!context) return 0;
-    request->endCount = r.startCount;
+    block->imeRequest.endCount = r.startCount;
     ImmSetConversionStatus(context, r.conversion, r.sentence);
     ImmSetOpenStatus(context, r.openStatus ? TRUE : FALSE);
     ImmReleaseContext(window, context);
@@ -198,14 +221,15 @@ inline unsigned Notches(int delta)
     return (unsigned)(n < 0 ? -n : n);
 }
 
-void OnWheel(HookStateBlock* block, MSG* msg, uint32_t normalised)
+// `point` is where the wheel turned, in screen coordinates.
+void OnWheel(HookStateBlock* block, MSG* msg, uint32_t normalised, POINT point)
 {
     unsigned flags = normalised & 0xFFFF;
     int delta = (int16_t)(normalised >> 16);
     HWND window = msg->hwnd;
     SetKeyStateFromFlags(block, flags);
     if (block->chordButtons == 0 && block->buttonBits == 0) {
-        int r = WheelDecision(window, delta);
+        int r = WheelDecision(window, delta, point);
         if (r & 2) PostNotify(HPM_WHEEL, (unsigned)delta, (LPARAM)timeGetTime());
         if (block->stateBits & HSB_TAKE_WHEEL_TARGET) {
             block->stateBits &= ~HSB_TAKE_WHEEL_TARGET;
@@ -256,7 +280,10 @@ int __cdecl OnGetMessage(void* p)
         // Swallowed messages and requests are never looked at again.
         if (message == g_section.notify.carrierId) return 0;
         uint32_t legacy = block->legacyWheelMessage;
-        if (legacy && message == legacy) OnWheel(block, msg, (uint32_t)msg->wParam << 16);
+        // The legacy message's lParam is whatever its sender put there; the
+        // cursor position the system stamped on the message when it was
+        // posted is where the wheel turned.
+        if (legacy && message == legacy) OnWheel(block, msg, (uint32_t)msg->wParam << 16, msg->pt);
         return 0;
     }
     // Non-client button messages are handled like their client forms.
@@ -348,7 +375,8 @@ int __cdecl OnGetMessage(void* p)
         }
         break;
     case WM_MOUSEWHEEL:
-        OnWheel(block, msg, (uint32_t)msg->wParam);
+        OnWheel(block, msg, (uint32_t)msg->wParam,
+                POINT{(int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam)});
         break;
     case WM_MOUSEMOVE:
         block->lastMoveX = (int16_t)LOWORD(lParam);
@@ -461,12 +489,16 @@ int __cdecl OnCallWndProc(void* p)
         if (call->message == g_section.notify.carrierId) {
             unsigned code = HIWORD(call->wParam);
             if (code != HPM_IME_GET && code != HPM_IME_SET) break;
-            // Only the window that the request record names is served.
-            if (!SameWindow(block->imeRequest.window, window)) break;
+            // Other processes rewrite the request record at any time: one
+            // copy is checked and acted on, so the window served and the
+            // modes set are those of one request. Only the window that the
+            // record names is served.
+            ImeStatus request = SnapshotImeRequest(block);
+            if (!SameWindow(request.window, window)) break;
             if (code == HPM_IME_GET) {
                 ReadImeState(block, window);
             } else {
-                ApplyImeRequest(&block->imeRequest);
+                ApplyImeRequest(block, request, window);
                 // The lParam is only ever used as a thread id.
                 DWORD thread = (DWORD)call->lParam;
                 if (thread)
@@ -637,7 +669,9 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(g_section.hooks[HOOK_INDEX_KEYBOARD].handle, code, wParam, lParam);
 }
 
+#ifdef GRAPNEL_TEST_SEAMS
 void PXAPI PxArmWheelFault(int armed)
 {
     InterlockedExchange(&g_wheelFault, armed ? 1 : 0);
 }
+#endif

@@ -62,9 +62,10 @@ typedef int(__cdecl* PFN_GetIme)(ImeStatus*);
 typedef int(__cdecl* PFN_SetIme)(const ImeStatus*);
 typedef int(__cdecl* PFN_SetImeThread)(uint32_t);
 
-/* Test support only, not part of the interface: arms (nonzero) or disarms a
- * one-shot in-page error inside the next wheel pass-or-swallow decision made
- * in this process, so tests can check that a fault lets the wheel through. */
+/* Exported only by the test build of the library (grapnel_seam, grapnel_seam64),
+ * never by the product: arms (nonzero) or disarms a one-shot in-page error
+ * inside the next wheel pass-or-swallow decision made in this process, so
+ * tests can check that a fault lets the wheel through. */
 void PXAPI PxArmWheelFault(int armed);
 
 #ifdef __cplusplus

@@ -395,8 +395,10 @@ TEST_F(HookedBlock, WheelPassesWhenTheDecisionFaults)
     wc.lpfnWndProc = WheelCountProc;
     wc.lpszClassName = "VoWheelCount";
     RegisterClassA(&wc);
-    HWND target =
-        CreateWindowA("VoWheelCount", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    // Visible under the wheel's point and the hit window, as a real target.
+    HWND target = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE, "VoWheelCount", "",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
     ASSERT_NE(nullptr, target);
     g_wheelCarrier = carrier;
     ASSERT_EQ(1, SendWmINfo(nullptr, 1, 0));
@@ -406,9 +408,11 @@ TEST_F(HookedBlock, WheelPassesWhenTheDecisionFaults)
         g_block->chordButtons = 0;
         g_block->buttonBits = 0;
         g_block->stateBits &= ~HSB_CHORD_RUNNING;
+        g_block->hitWindow = (uint32_t)(uintptr_t)target;
         g_wheelSeen = {};
         PxArmWheelFault(fault ? 1 : 0);
-        ASSERT_TRUE(PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0));
+        ASSERT_TRUE(
+            PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(5, 5)));
         MSG msg;
         while (PeekMessageA(&msg, target, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);

@@ -11,6 +11,7 @@
 #include <mmsystem.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -38,6 +39,33 @@ std::vector<unsigned> Codes(const std::vector<Notification>& all,
             if (n.code == w && !n.threadNotice) codes.push_back(n.code);
     return codes;
 }
+
+LRESULT CALLBACK UnseenProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// A window of this process whose thread retrieves no messages while it
+// exists: the cursor over it gives no hook a WM_SETCURSOR, as over a window of
+// a process that no hook library of this build is loaded in, and the block's
+// hit window and scroll area stay those of the last hooked window.
+struct UnseenWindow
+{
+    UnseenWindow()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = UnseenProc;
+        wc.lpszClassName = "VoUnseen";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "VoUnseen", "",
+                                 WS_POPUP, 700, 450, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(window, SW_SHOWNA);
+    }
+    ~UnseenWindow() { DestroyWindow(window); }
+    UnseenWindow(const UnseenWindow&) = delete;
+    UnseenWindow& operator=(const UnseenWindow&) = delete;
+    HWND window;
+};
 
 class GrapnelProcess : public ::testing::Test
 {
@@ -93,12 +121,59 @@ protected:
         ASSERT_TRUE(s_recorder->WaitForParam(mark, HPM_KEYUP, VK_F24));
     }
 
-    // Posts a wheel message and waits until the probe's window procedure has
-    // it, as a wheel message (passed) or as the carrier (swallowed).
-    bool PostWheel(HWND window, UINT message, WPARAM wParam, bool* passed)
+    // A screen point on `window` that none of its children covers.
+    static POINT PointOn(HWND window)
     {
+        if (window != s_probe->Top()) return harness::Centre(window);
+        RECT r;
+        GetWindowRect(window, &r);
+        return {r.right - 40, r.bottom - 40};
+    }
+
+    // Puts the cursor on `window` and waits until the hooks name it the hit
+    // window, as the wheel decision acts only on a wheel turned over it.
+    static bool Aim(HWND window)
+    {
+        const POINT p = PointOn(window);
+        // Each round enters the point from beside it: a cursor that already
+        // rests there would give no WM_SETCURSOR.
+        for (int round = 0; round < 4; ++round) {
+            MoveCursorTo({p.x + 3, p.y + 3});
+            harness::MoveCursor(p.x, p.y);
+            if (WaitUntil([&] { return (uint32_t)s_block->hitWindow == Low(window); }, 5000))
+                return true;
+        }
+        return false;
+    }
+
+    // Moves the cursor and waits until it is there (SendInput's absolute
+    // coordinates may round by a pixel).
+    static bool MoveCursorTo(POINT p)
+    {
+        harness::MoveCursor(p.x, p.y);
+        return WaitUntil(
+            [&] {
+                POINT c;
+                return GetCursorPos(&c) && std::abs(c.x - p.x) <= 1 && std::abs(c.y - p.y) <= 1;
+            },
+            5000);
+    }
+
+    // Posts a wheel message turned at `at` (default: on the window, which
+    // is first made the hit window) and waits until the probe's window
+    // procedure has it, as a wheel message (passed) or as the carrier
+    // (swallowed).
+    bool PostWheel(HWND window, UINT message, WPARAM wParam, bool* passed, const POINT* at = nullptr)
+    {
+        POINT point;
+        if (at) {
+            point = *at;
+        } else {
+            if (!Aim(window)) return false;
+            point = PointOn(window);
+        }
         const uint32_t mark = s_probe->Mark();
-        PostMessageA(window, message, wParam, 0);
+        PostMessageA(window, message, wParam, MAKELPARAM(point.x, point.y));
         bool ok = WaitUntil([&] {
             return !s_probe->Events(mark, window, message).empty() ||
                    !s_probe->Events(mark, window, s_carrier).empty();
@@ -411,16 +486,83 @@ TEST_F(GrapnelProcess, ScrollMessagesOfTheWatchedWindowAreCounted)
     EXPECT_EQ(0u, GetScrollWatch());
 }
 
+// The legacy message's lParam is its sender's; the decision takes the point
+// where the wheel turned from the cursor position stamped on the message.
 TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
 {
     HWND child = s_probe->Child();
+    UnseenWindow unseen;
+    ASSERT_TRUE(IsWindowVisible(unseen.window));
+    const UINT legacy = s_block->legacyWheelMessage;
     SendWmINfo(s_probe->Top(), -1, 0);
-    size_t r = s_recorder->Mark();
-    bool passed = true;
-    ASSERT_TRUE(PostWheel(child, s_block->legacyWheelMessage, 120, &passed));
-    EXPECT_FALSE(passed);
-    ASSERT_TRUE(s_recorder->WaitFor(r, HPM_WHEEL));
-    EXPECT_EQ(120u, s_recorder->Matching(r, HPM_WHEEL)[0].low);
+    const POINT onChild = PointOn(child), onUnseen = harness::Centre(unseen.window);
+    struct Case
+    {
+        const char* name;
+        POINT cursor, lParam;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"cursor on the hit window, lParam elsewhere", onChild, onUnseen, true},
+        {"cursor on an unseen window, lParam on the hit window", onUnseen, onChild, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Aim(child));
+        ASSERT_TRUE(MoveCursorTo(c.cursor));
+        size_t r = s_recorder->Mark();
+        bool passed = c.reported;
+        ASSERT_TRUE(PostWheel(child, legacy, 120, &passed, &c.lParam));
+        EXPECT_EQ(!c.reported, passed);
+        Barrier();
+        auto wheel = s_recorder->Matching(r, HPM_WHEEL);
+        ASSERT_EQ(c.reported ? 1u : 0u, wheel.size());
+        if (c.reported) {
+            EXPECT_EQ(120u, wheel[0].low);
+        }
+    }
+}
+
+// The scroll area and hit window are refreshed only by hooked processes: the
+// wheel decision acts on them only for a wheel turned over the hit window or
+// inside it, and passes any other wheel on unreported.
+TEST_F(GrapnelProcess, WheelActsOnlyOverTheHitWindow)
+{
+    HWND top = s_probe->Top(), child = s_probe->Child(), other = s_probe->Other();
+    UnseenWindow unseen;
+    ASSERT_TRUE(IsWindowVisible(unseen.window));
+    SendWmINfo(top, -1, 0);
+    struct Case
+    {
+        const char* name;
+        HWND hit;
+        POINT point;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"point over the hit window", child, PointOn(child), true},
+        {"point over a child of the hit window", top, PointOn(child), true},
+        {"point over the hit window's parent", child, PointOn(top), false},
+        {"point over a sibling of the hit window", top, PointOn(other), false},
+        {"point over another process's window, area stale", child,
+         harness::Centre(unseen.window), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Aim(c.hit));
+        if (c.hit == child && c.point.x == harness::Centre(unseen.window).x) {
+            // The cursor rests on the unseen window: nothing refreshes the block.
+            ASSERT_TRUE(MoveCursorTo(c.point));
+            ASSERT_EQ(Low(child), (uint32_t)s_block->hitWindow);
+        }
+        size_t r = s_recorder->Mark();
+        bool passed = c.reported;
+        ASSERT_TRUE(PostWheel(child, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed, &c.point));
+        EXPECT_EQ(!c.reported, passed);
+        Barrier();
+        EXPECT_EQ(c.reported ? 1u : 0u, s_recorder->Matching(r, HPM_WHEEL).size());
+        EXPECT_TRUE(s_recorder->Matching(r, HPM_TARGET_WHEEL).empty() || c.reported);
+    }
 }
 
 TEST_F(GrapnelProcess, PeekedMessageIsReportedOnlyWhenRemoved)
@@ -458,33 +600,280 @@ TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
             ++childReports;
             EXPECT_EQ((unsigned)HTCLIENT, n.low);
         }
-    EXPECT_EQ(1u, childReports);
+    // An activation anywhere on the desktop asks for the next cursor
+    // position again: each one may add one report, no more.
+    const size_t activations = s_recorder->Matching(r, HPM_ACTIVATE).size();
+    EXPECT_GE(childReports, 1u);
+    EXPECT_LE(childReports, 1u + activations) << activations << " activations";
 }
 
 TEST_F(GrapnelProcess, ProcessingOffStopsReports)
 {
     SendWmINfo(s_probe->Top(), -1, 0);
+    ASSERT_TRUE(Aim(s_probe->Child()));
+    const POINT at = PointOn(s_probe->Child());
     size_t r = s_recorder->Mark();
     PxHkEnable(0);
     bool passed = false;
-    ASSERT_TRUE(PostWheel(s_probe->Child(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed));
-    EXPECT_TRUE(passed);
+    const bool posted =
+        PostWheel(s_probe->Child(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed, &at);
     PxHkEnable(1);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(passed);
     Barrier();
     EXPECT_TRUE(s_recorder->Matching(r, HPM_WHEEL).empty());
 }
 
+// A second install of an installed entry must not add a hook: one removal
+// then leaves no message hook running, and a wheel in the scroll area reaches
+// its window untouched.
 TEST_F(GrapnelProcess, SecondInstallOfTheSameHookChangesNothing)
 {
+    HWND child = s_probe->Child();
+    SendWmINfo(s_probe->Top(), -1, 0);
+    bool passed = true;
+    ASSERT_TRUE(PostWheel(child, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed));
+    ASSERT_FALSE(passed) << "the hook must act before the removal";
     for (int index : {2, 0, 1})
         ASSERT_EQ(1, PxInstallHook(index, 1));
-    SendWmINfo(s_probe->Top(), -1, 0);
+    ASSERT_EQ(1, PxInstallHook(2, 0));
+    passed = false;
+    const bool posted = PostWheel(child, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed);
+    // Back to the suite's state: fresh tables, the three hooks, the recorder
+    // in slot 0.
+    for (int index : {1, 0, 2})
+        ASSERT_EQ(1, PxInstallHook(index, 0));
+    PxFinit(0);
+    ASSERT_EQ(1, PxDllInit());
+    for (int index : {2, 0, 1})
+        ASSERT_EQ(1, PxInstallHook(index, 1));
+    ASSERT_EQ(0, PxRequestMessage(s_recorder->Window(), 1));
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(passed);
+}
+
+TEST_F(GrapnelProcess, ActivationIsReportedAndRepeatsTheNextCursorReport)
+{
+    HWND top = s_probe->Top(), child = s_probe->Child(), other = s_probe->Other();
+    ASSERT_TRUE(Aim(child));
+    // Another window first, so that the top window's activation is a change.
     size_t r = s_recorder->Mark();
-    bool passed = true;
-    ASSERT_TRUE(PostWheel(s_probe->Child(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed));
-    EXPECT_FALSE(passed);
+    ASSERT_EQ(1, s_probe->Command(probe::kFocus, 2));
+    ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_ACTIVATE, (LPARAM)other));
+    r = s_recorder->Mark();
+    ASSERT_EQ(1, s_probe->Command(probe::kFocus, 1));
+    // The top of the activated window's parent chain is reported and kept.
+    ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_ACTIVATE, (LPARAM)top));
+    EXPECT_EQ(Low(top), (uint32_t)s_block->activatedWindow);
+    EXPECT_EQ(Low(child), (uint32_t)s_block->focusWindow);
+    // The cursor still over the same window and hit-test code is reported
+    // again once after an activation.
+    const POINT c = PointOn(child);
+    harness::MoveCursor(c.x + 7, c.y + 5);
+    ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_SETCURSOR, (LPARAM)child));
+}
+
+TEST_F(GrapnelProcess, MovedWatchWindowIsReportedAtTheNextCursor)
+{
+    HWND top = s_probe->Top(), child = s_probe->Child(), other = s_probe->Other();
+    RECT home;
+    ASSERT_TRUE(GetWindowRect(top, &home));
+    SendWmINfo(child, -1, 0);
+    for (bool watching : {false, true}) {
+        SCOPED_TRACE(watching ? "move watch on" : "move watch off");
+        SetScrollWatch(0, nullptr, nullptr, other, top, 0, watching ? 1 : 0);
+        size_t r = s_recorder->Mark();
+        // A move of the second move-watch window, and back.
+        for (int dx : {3, 0})
+            ASSERT_TRUE(SetWindowPos(top, nullptr, home.left + dx, home.top, 0, 0,
+                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(Aim(other));
+        Barrier();
+        size_t moved = 0;
+        for (const Notification& n : s_recorder->Matching(r, HPM_TARGET_MOVED)) {
+            EXPECT_EQ(Low(child), Low(n.lParam));
+            ++moved;
+        }
+        if (watching) {
+            EXPECT_LE(1u, moved);
+        } else {
+            EXPECT_EQ(0u, moved);
+        }
+        EXPECT_EQ(0u, s_block->movedWindow);
+    }
+    SetScrollWatch(0, nullptr, nullptr, nullptr, nullptr, 0, 0);
+}
+
+TEST_F(GrapnelProcess, CaptureChangeOfTheWatchedWindowIsReported)
+{
+    HWND child = s_probe->Child(), other = s_probe->Other();
+    SendWmINfo(child, -1, 0);
+    DWORD_PTR result;
+    for (HWND w : {other, child}) {
+        SCOPED_TRACE(w == child ? "watched window" : "another window");
+        ASSERT_TRUE(Aim(child));
+        size_t r = s_recorder->Mark();
+        ASSERT_TRUE(SendMessageTimeoutA(w, WM_CAPTURECHANGED, 0, 0, SMTO_ABORTIFHUNG, 20000, &result));
+        // The lost capture also asks for the next cursor position again.
+        const POINT c = PointOn(child);
+        harness::MoveCursor(c.x + 4, c.y + 6);
+        Barrier();
+        if (w == child) {
+            ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_CAPTURE_CHANGED, (LPARAM)child));
+            ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_SETCURSOR, (LPARAM)child));
+        } else {
+            EXPECT_TRUE(s_recorder->Matching(r, HPM_CAPTURE_CHANGED).empty());
+        }
+    }
+}
+
+TEST_F(GrapnelProcess, XButtonsAreReportedAndKilledByTheirOwnBits)
+{
+    HWND child = s_probe->Child();
+    struct Case
+    {
+        uint32_t mask;
+        WORD button;
+        unsigned down, up;
+        bool killed;
+    };
+    const Case cases[] = {
+        {0x08, XBUTTON1, HPM_X1BUTTONDOWN, HPM_X1BUTTONUP, true},
+        {0x08, XBUTTON2, HPM_X2BUTTONDOWN, HPM_X2BUTTONUP, false},
+        {0x10, XBUTTON1, HPM_X1BUTTONDOWN, HPM_X1BUTTONUP, false},
+        {0x10, XBUTTON2, HPM_X2BUTTONDOWN, HPM_X2BUTTONUP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask << ", X" << c.button);
+        SetKillButton(c.mask);
+        size_t r = s_recorder->Mark();
+        uint32_t m = s_probe->Mark();
+        PostMessageA(child, WM_XBUTTONDOWN, MAKEWPARAM(0, c.button), MAKELPARAM(30, 40));
+        PostMessageA(child, WM_XBUTTONUP, MAKEWPARAM(0, c.button), MAKELPARAM(30, 40));
+        ASSERT_TRUE(WaitUntil([&] {
+            return s_probe->Events(m, child, WM_XBUTTONDOWN).size() +
+                       s_probe->Events(m, child, WM_XBUTTONUP).size() +
+                       s_probe->Events(m, child, s_carrier).size() >=
+                   2;
+        }));
+        Barrier();
+        for (unsigned code : {c.down, c.up}) {
+            auto n = s_recorder->Matching(r, code);
+            ASSERT_EQ(1u, n.size()) << code;
+            EXPECT_EQ(MAKELPARAM(30, 40), n[0].lParam);
+        }
+        EXPECT_EQ(c.killed ? 0u : 1u, s_probe->Events(m, child, WM_XBUTTONDOWN).size());
+        EXPECT_EQ(c.killed ? 2u : 0u, s_probe->Events(m, child, s_carrier).size());
+    }
+    EXPECT_EQ(0u, s_block->buttonBits & 0x18);
+}
+
+// Non-client buttons are reported as their client forms, with the message's
+// own (screen) point, and killed by the same bits.
+TEST_F(GrapnelProcess, NonClientButtonsAreHandledAsClientButtons)
+{
+    HWND top = s_probe->Top();
+    SetKillButton(0x14);
+    struct Case
+    {
+        UINT message;
+        WPARAM wParam;
+        unsigned code;
+        bool killed;
+    };
+    const Case cases[] = {
+        {WM_NCLBUTTONDOWN, HTNOWHERE, HPM_LBUTTONDOWN, false},
+        {WM_NCLBUTTONUP, HTNOWHERE, HPM_LBUTTONUP, false},
+        {WM_NCRBUTTONDOWN, HTNOWHERE, HPM_RBUTTONDOWN, false},
+        {WM_NCRBUTTONUP, HTNOWHERE, HPM_RBUTTONUP, false},
+        {WM_NCMBUTTONDOWN, HTNOWHERE, HPM_MBUTTONDOWN, true},
+        {WM_NCMBUTTONUP, HTNOWHERE, HPM_MBUTTONUP, true},
+        {WM_NCXBUTTONDOWN, MAKEWPARAM(HTNOWHERE, XBUTTON2), HPM_X2BUTTONDOWN, true},
+        {WM_NCXBUTTONUP, MAKEWPARAM(HTNOWHERE, XBUTTON2), HPM_X2BUTTONUP, true},
+        {WM_NCXBUTTONDOWN, MAKEWPARAM(HTNOWHERE, XBUTTON1), HPM_X1BUTTONDOWN, false},
+        {WM_NCXBUTTONUP, MAKEWPARAM(HTNOWHERE, XBUTTON1), HPM_X1BUTTONUP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message);
+        const LPARAM point = MAKELPARAM(250 + c.message, 111);
+        size_t r = s_recorder->Mark();
+        uint32_t m = s_probe->Mark();
+        PostMessageA(top, c.message, c.wParam, point);
+        ASSERT_TRUE(WaitUntil([&] {
+            return !s_probe->Events(m, top, c.message).empty() ||
+                   !s_probe->Events(m, top, s_carrier).empty();
+        }));
+        Barrier();
+        auto n = s_recorder->Matching(r, c.code);
+        ASSERT_EQ(1u, n.size());
+        EXPECT_EQ(point, n[0].lParam);
+        EXPECT_EQ(c.killed, s_probe->Events(m, top, c.message).empty());
+    }
+    EXPECT_EQ(0u, s_block->buttonBits);
+}
+
+TEST_F(GrapnelProcess, IgnoredWindowNeverBecomesTheHitWindow)
+{
+    HWND child = s_probe->Child(), other = s_probe->Other();
+    ASSERT_EQ(1, PxRegDisWnd(other));
+    ASSERT_TRUE(Aim(child));
+    size_t r = s_recorder->Mark();
+    const POINT o = harness::Centre(other);
+    for (int i = 0; i < 3; ++i) {
+        const size_t moves = s_recorder->Matching(r, HPM_MOUSEMOVE).size();
+        harness::MoveCursor(o.x + 9 * i, o.y);
+        ASSERT_TRUE(
+            WaitUntil([&] { return s_recorder->Matching(r, HPM_MOUSEMOVE).size() > moves; }));
+    }
     Barrier();
-    EXPECT_EQ(1u, s_recorder->Matching(r, HPM_WHEEL).size());
+    for (const Notification& n : s_recorder->Matching(r, HPM_SETCURSOR))
+        EXPECT_NE(Low(other), Low(n.lParam));
+    EXPECT_EQ(Low(child), (uint32_t)s_block->hitWindow);
+    // Once no longer ignored, it is an ordinary window again.
+    ASSERT_EQ(1, PxRegDisWnd(nullptr));
+    harness::MoveCursor(o.x - 9, o.y);
+    EXPECT_TRUE(s_recorder->WaitForParam(r, HPM_SETCURSOR, (LPARAM)other));
+}
+
+TEST_F(GrapnelProcess, ScreenSaverCommandIsReported)
+{
+    HWND other = s_probe->Other();
+    size_t r = s_recorder->Mark();
+    // Another system command first: only the screen saver's is reported.
+    PostMessageA(other, WM_SYSCOMMAND, SC_HOTKEY, 0);
+    PostMessageA(other, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    ASSERT_TRUE(s_recorder->WaitFor(r, HPM_SCREENSAVE));
+    Barrier();
+    auto n = s_recorder->Matching(r, HPM_SCREENSAVE);
+    ASSERT_EQ(1u, n.size());
+    EXPECT_EQ(Low(other), Low(n[0].lParam));
+    EXPECT_EQ(0u, n[0].low);
+}
+
+// The block is one for both builds: the other bitness's library reads the
+// hit window this build wrote and names a watched window that this build's
+// wheel decision then honours.
+TEST_F(GrapnelProcess, ProcessesOfBothBitnessesShareOneBlock)
+{
+    const std::string tool = harness::WindowsPath("VO_OTHER_BIN_DIR") + "\\grapnel_tool.exe";
+    if (GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "the other architecture is not built: " << tool;
+    HWND top = s_probe->Top(), child = s_probe->Child();
+    ASSERT_TRUE(Aim(child));
+    char watched[32];
+    std::snprintf(watched, sizeof watched, "%lx", (unsigned long)Low(top));
+    std::string out;
+    ASSERT_EQ(0, harness::RunProgram("\"" + tool + "\" exchange " + watched, &out, 60000)) << out;
+    EXPECT_EQ(Low(child), (uint32_t)std::strtoul(out.c_str(), nullptr, 16)) << out;
+    // Whole 8-byte slots with a zero high half, as every writer leaves them.
+    EXPECT_EQ((uint64_t)Low(top), s_block->watchedWindow);
+    EXPECT_EQ(-1, s_block->scrollAreaFlag);
+    size_t r = s_recorder->Mark();
+    bool passed = false;
+    ASSERT_TRUE(PostWheel(child, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), &passed));
+    EXPECT_TRUE(passed);
+    Barrier();
+    EXPECT_TRUE(s_recorder->Matching(r, HPM_WHEEL).empty());
 }
 
 TEST_F(GrapnelProcess, ImeRequestsAreServedInTheWindowsThread)

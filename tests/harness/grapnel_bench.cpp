@@ -2,7 +2,11 @@
 // window message of no interest to an in-process window (a) without hooks,
 // (b) with hooks that only chain, (c) with the hook library's hooks installed
 // and processing on, and (d) installed with processing off (the same global
-// hook dispatch, procedures leaving at the first test). Prints ns/message.
+// hook dispatch, procedures leaving at the first test). Then the wheel path:
+// a posted WM_MOUSEWHEEL (e) with processing off, as the baseline, (f) with
+// processing on outside any scroll area (passed on) and (g) inside the scroll
+// area with the cursor point on the hit window (reported and swallowed).
+// Prints ns/message.
 //   grapnel_bench [count]
 #include "hook/grapnel.h"
 #include "host/SharedMemory.h"
@@ -66,6 +70,18 @@ Result Measure(HWND window, int count)
     return {(t1 - t0) / count, (t2 - t1) / count};
 }
 
+// Posted wheel messages carrying `point`, each retrieved and dispatched.
+double MeasureWheel(HWND window, POINT point, int count)
+{
+    const double t0 = Now();
+    MSG msg;
+    for (int i = 0; i < count; ++i) {
+        PostMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(point.x, point.y));
+        if (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    }
+    return (Now() - t0) / count;
+}
+
 long FileSize(const char* name)
 {
     char path[MAX_PATH];
@@ -84,9 +100,12 @@ int main(int argc, char** argv)
     wc.lpfnWndProc = BenchProc;
     wc.lpszClassName = "VoBenchWindow";
     RegisterClassA(&wc);
-    HWND window = CreateWindowA("VoBenchWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+    // Visible, so that the wheel's point lies on it as on a real target.
+    HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE, "VoBenchWindow", "",
+                                  WS_POPUP | WS_VISIBLE, 40, 40, 200, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
     if (!window) return 1;
+    const POINT inside = {140, 140};
 
     VoFileMapping* mapping = nullptr;
     if (!CreateSharedMemory(mapping, nullptr)) return 2;
@@ -97,6 +116,11 @@ int main(int argc, char** argv)
     const int rounds = 5;
     const int chunk = count / rounds > 0 ? count / rounds : 1;
     Result a = {1e30, 1e30}, b = a, c = a, d = a;
+    double e = 1e30, f = 1e30, g = 1e30;
+    auto keepLeast = [](double& best, double t) {
+        if (t < best) best = t;
+    };
+    HookStateBlock* block = static_cast<HookStateBlock*>(mapping->View());
     auto keepBest = [](Result& best, const Result& r) {
         if (r.sent < best.sent) best.sent = r.sent;
         if (r.posted < best.posted) best.posted = r.posted;
@@ -118,6 +142,16 @@ int main(int argc, char** argv)
         keepBest(c, Measure(window, chunk));
         PxHkEnable(0);
         keepBest(d, Measure(window, chunk));
+
+        keepLeast(e, MeasureWheel(window, inside, chunk));
+        PxHkEnable(1);
+        SendWmINfo(nullptr, 0, 0);
+        keepLeast(f, MeasureWheel(window, inside, chunk));
+        SendWmINfo(window, -1, 0);
+        block->hitWindow = (HandleSlot)(uintptr_t)window;
+        keepLeast(g, MeasureWheel(window, inside, chunk));
+        SendWmINfo(nullptr, 0, 0);
+        PxHkEnable(0);
         for (int index : {1, 0, 2})
             PxInstallHook(index, 0);
     }
@@ -132,6 +166,11 @@ int main(int argc, char** argv)
     std::printf("(d) %s, processing off %10.1f  %12.1f\n", GRAPNEL_DLL_NAME, d.sent, d.posted);
     std::printf("c/b: sent %.3f, posted %.3f; c/d: sent %.3f, posted %.3f\n", c.sent / b.sent,
                 c.posted / b.posted, c.sent / d.sent, c.posted / d.posted);
+    std::printf("wheel, posted                    ns/msg\n");
+    std::printf("(e) processing off               %10.1f\n", e);
+    std::printf("(f) no scroll area (passed)      %10.1f\n", f);
+    std::printf("(g) in the scroll area (swallowed)%9.1f\n", g);
+    std::printf("f/e %.3f, g/e %.3f\n", f / e, g / e);
     std::printf("%s size: %ld bytes\n", GRAPNEL_DLL_NAME, FileSize(GRAPNEL_DLL_NAME));
     return 0;
 }

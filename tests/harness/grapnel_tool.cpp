@@ -3,6 +3,10 @@
 //                              library's notification slots; exit code = how
 //                              many additions succeeded
 //   grapnel_tool dump          prints the shared block's bytes as hex
+//   grapnel_tool exchange <w>  through this build's exports: prints the hit
+//                              window (hex), then names window <w> (hex) the
+//                              watched window, in a scroll area, passing
+//                              wheels on it (SendWmINfo (w, -1, 1))
 #include "hook/grapnel.h"
 
 #include <cstdio>
@@ -32,6 +36,17 @@ int main(int argc, char** argv)
         UnmapViewOfFile(view);
         CloseHandle(mapping);
         return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "exchange") == 0) {
+        // Processing is switched on in this build's own section only, which
+        // no installed hook of this build shares.
+        PxHkEnable(1);
+        std::printf("%lx\n", (unsigned long)(uintptr_t)GetHitWnd());
+        std::fflush(stdout);
+        HWND watched = (HWND)(uintptr_t)std::strtoul(argv[2], nullptr, 16);
+        const int stored = SendWmINfo(watched, -1, 1);
+        PxHkEnable(0);
+        return stored == 1 ? 0 : 4;
     }
     return 1;
 }

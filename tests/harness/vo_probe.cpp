@@ -34,7 +34,8 @@ void Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 bool Logged(UINT m)
 {
     return (m >= WM_MOUSEWHEEL && m <= WM_MOUSEWHEEL) ||
-           (m >= WM_LBUTTONDOWN && m <= WM_XBUTTONDBLCLK) || m == WM_VSCROLL || m == WM_HSCROLL ||
+           (m >= WM_LBUTTONDOWN && m <= WM_XBUTTONDBLCLK) ||
+           (m >= WM_NCLBUTTONDOWN && m <= WM_NCXBUTTONDBLCLK) || m == WM_VSCROLL || m == WM_HSCROLL ||
            m == WM_KEYDOWN || m == WM_KEYUP || (g_carrier && m == g_carrier) ||
            (g_carrierOther && m == g_carrierOther) || (g_legacy && m == g_legacy) ||
            m == WM_IME_STARTCOMPOSITION || m == WM_IME_ENDCOMPOSITION;
