@@ -38,7 +38,9 @@ int32_t RfEntryDispatch(PluginRequest* request, VoRmfunc*& object, MainObjectFac
             request->result = result;
             return 1;
         }
-        request->result = RF_ERR_FAILED;
+        // A slot that does not serve its command answers as a plug-in
+        // without that command would.
+        request->result = result == RF_ERR_COMMAND ? RF_ERR_COMMAND : RF_ERR_FAILED;
         return 0;
     }
     default:

@@ -142,6 +142,16 @@ void VoVFile::Unlock()
     m_storeLock.Release();
 }
 
+void VoVFile::Enter()
+{
+    m_storeLock.Lock();
+}
+
+void VoVFile::Leave()
+{
+    m_storeLock.Unlock();
+}
+
 // ===========================================================================
 // Element arrays and the directory
 

@@ -55,6 +55,10 @@ public:
     void Clear();
     void Lock();
     void Unlock();
+    // A short hold of the store lock around a sequence of look-ups and writes
+    // through their node pointers; it nests, also inside Lock/Unlock.
+    void Enter();
+    void Leave();
 
     // --- file -------------------------------------------------------------
     // 1 loaded; -1 the file was read but is no valid profile; 0 the file is

@@ -13,12 +13,13 @@ struct KeyBit
 const KeyBit kKeys[] = {
     {VK_SHIFT, 0x100}, {VK_CONTROL, 0x400}, {VK_ESCAPE, 0x10000}, {VK_NONCONVERT, 0x40000}};
 
-// A window handle from another process may be gone (or never have been one)
-// by the time its notification is read: nothing is done for it then.
-HWND LiveWindow(LPARAM lParam)
+// A window handle from another process may be gone by the time its
+// notification is read: it is checked where it is used as a window (the
+// finder's operations, the find), never to drop a notification that needs
+// no window.
+HWND WindowOf(LPARAM lParam)
 {
-    HWND window = reinterpret_cast<HWND>(lParam);
-    return window && IsWindow(window) ? window : nullptr;
+    return reinterpret_cast<HWND>(lParam);
 }
 } // namespace
 
@@ -79,13 +80,13 @@ void CHookDispatch::OnKey(uint32_t key, int down)
 int CHookDispatch::Dispatch(WPARAM wParam, LPARAM lParam)
 {
     const WORD low = LOWORD(wParam);
-    HWND window = nullptr;
     switch (HPM_CODE(wParam)) {
     case HPM_TARGET_WHEEL:
-        if ((window = LiveWindow(lParam)) != nullptr) PostEngine(RCM_WHEEL, low, lParam);
+        // The lines count whether or not the window still lives.
+        PostEngine(RCM_WHEEL, low, lParam);
         break;
     case HPM_SETCURSOR:
-        if ((window = LiveWindow(lParam)) != nullptr && OnSetCursor(window, low))
+        if (WindowOf(lParam) && OnSetCursor(WindowOf(lParam), low))
             PostEngine(RCM_FIND_TARGET, low, lParam);
         break;
     case HPM_ACTIVATE:
@@ -128,16 +129,14 @@ int CHookDispatch::Dispatch(WPARAM wParam, LPARAM lParam)
         PostEngine(RCM_WHEEL_TIME, low, lParam);
         break;
     case HPM_TARGET_MOVED:
-        if ((window = LiveWindow(lParam)) != nullptr) {
-            HWND again = OnTargetMoved(window);
-            if (again) PostEngine(RCM_REFIND_TARGET, 0, reinterpret_cast<LPARAM>(again));
-        }
+        // A target that died while it moved is found again as no target.
+        if (HWND again = OnTargetMoved(WindowOf(lParam)))
+            PostEngine(RCM_REFIND_TARGET, 0, reinterpret_cast<LPARAM>(again));
         break;
     case HPM_CAPTURE_CHANGED:
-        if ((window = LiveWindow(lParam)) != nullptr) {
-            PostScroller(SCM_SET_TARGET, 0, 0);
-            PostEngine(RCM_FORGET_TARGET, low, lParam);
-        }
+        // A window that lost the capture by dying must be forgotten most of all.
+        PostScroller(SCM_SET_TARGET, 0, 0);
+        PostEngine(RCM_FORGET_TARGET, low, lParam);
         break;
     }
     return 0;

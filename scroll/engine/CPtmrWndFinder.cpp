@@ -113,6 +113,17 @@ ScrollTarget* CPtmrWndFinder::FindScrollTarget(HWND window, uint32_t styleBits)
     return UpdateHit(record) ? record : nullptr;
 }
 
+int CPtmrWndFinder::FindScrollTarget(HWND window, uint32_t styleBits, ScrollTarget* found)
+{
+    ShortHold hold(m_stateLock);
+    const ScrollTarget* record = FindScrollTarget(window, styleBits);
+    if (record)
+        *found = *record;
+    else
+        ZeroMemory(found, sizeof *found);
+    return record ? 1 : 0;
+}
+
 void CPtmrWndFinder::SetScrollArea(POINT cursor, ScrollTarget* record)
 {
     if (!record || !record->window) return;
@@ -203,12 +214,13 @@ int CPtmrWndFinder::OnSetCursor(HWND window, int hitTest)
     return m_remembered ? 1 : 0;
 }
 
-int CPtmrWndFinder::OnMouseMove(unsigned x, unsigned y)
+int CPtmrWndFinder::OnMouseMove(int x, int y)
 {
     ShortHold hold(m_stateLock);
     const int32_t old = m_hitFlags;
-    m_lastMove.x = static_cast<LONG>(x & 0xFFFF);
-    m_lastMove.y = static_cast<LONG>(y & 0xFFFF);
+    // Left of or above the target's client area while it has the capture.
+    m_lastMove.x = x;
+    m_lastMove.y = y;
     ScrollTarget* record = m_currentTarget ? CurrentRecord() : nullptr;
     if (record && record->window && !IsWindow(record->window)) {
         // The target closed under the cursor: nothing is scrolled there any more.

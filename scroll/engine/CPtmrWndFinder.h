@@ -32,16 +32,22 @@ public:
     ~CPtmrWndFinder();
 
     // The current record when the cursor lies in its scroll area, else null.
-    // The record belongs to the finder and lives until the next find or reset;
-    // another thread takes a copy with CopyCurrentTarget instead.
+    // The record belongs to the finder and lives until the next find or reset,
+    // which the notification window's thread may make at any time: only a
+    // caller that owns every find and reset may hold it.
     ScrollTarget* FindScrollTarget(HWND window, uint32_t styleBits);
+    // The same find, copying the record into `found` before the lock is
+    // released; 1 when a target was found, else 0 and a zeroed copy.
+    int FindScrollTarget(HWND window, uint32_t styleBits, ScrollTarget* found);
     // Copies the current record; 0 (and a zeroed copy) when there is none.
     int CopyCurrentTarget(ScrollTarget* out);
 
     int Forget(HWND window);
     HWND OnTargetMoved(HWND window);
     int OnSetCursor(HWND window, int hitTest);
-    int OnMouseMove(unsigned x, unsigned y);
+    // Client coordinates of the target, negative while it has the capture
+    // and the cursor is left of or above it.
+    int OnMouseMove(int x, int y);
     void Reset();
 
     ScrollTarget* CurrentRecord();

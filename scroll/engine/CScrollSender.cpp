@@ -94,6 +94,16 @@ int CScrollSender::ReadInfo(int bar)
 {
     HWND window = m_control ? m_control : m_receiver;
     if (!window) return 0;
+    if (bar == SB_CTL && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // A control's scroll information is asked of the control itself: a
+        // target that stops answering must not keep the scroller waiting.
+        DWORD_PTR ok = 0;
+        return SendMessageTimeoutA(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&m_info),
+                                   SMTO_ABORTIFHUNG, kSendTimeoutMs, &ok) &&
+                       ok
+                   ? 1
+                   : 0;
+    }
     if (GetScrollInfo(window, bar, &m_info)) return 1;
     if (bar != SB_CTL && s_foreignReader && m_info.cbSize == kSizeofScrollInfo)
         return s_foreignReader(window, bar, &m_info, kSendTimeoutMs) ? 1 : 0;

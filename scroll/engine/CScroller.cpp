@@ -35,6 +35,18 @@ int32_t Abs(int32_t v)
 
 using Hold = VoCritHold;
 
+// The range of a wheel multiplier and cap, as the settings page offers it.
+const uint16_t kMinLines = 1;
+const uint16_t kMaxLines = 20;
+
+// Into 1-20, and at most `upper` (the cap, for a multiplier; itself 1-20).
+uint16_t ClampLines(uint16_t value, uint16_t upper)
+{
+    if (value < kMinLines) value = kMinLines;
+    if (value > kMaxLines) value = kMaxLines;
+    return value > upper ? upper : value;
+}
+
 } // namespace
 
 // The production port: two real senders, the system clock and the hook
@@ -124,7 +136,8 @@ CScroller::CScroller(IScrollerPort* port)
       m_lastStep{0, 0}, m_slowest{10000, 10000}, m_fastest{10, 10}, m_factor{4, 4}, m_hfOptions(0),
       m_hfRunning(0), m_hfPaused(0),
       m_controlMessage(RegisterWindowMessageA(VO_CONTROL_MESSAGE_NAME)),
-      m_display(), m_watched{nullptr, nullptr}, m_watchSet(false), m_mailbox(),
+      m_display(), m_paused(0), m_stopping(0), m_generation(0), m_bindPending(false),
+      m_watched{nullptr, nullptr}, m_watchSet(false), m_mailbox(),
       m_mailHasTarget(false), m_mailSequence(0)
 {
     InitTriggers();
@@ -146,9 +159,8 @@ CScroller::~CScroller()
 
 void CScroller::Shutdown()
 {
-    // A suspended thread never sees its stop message, and stopping it would
-    // wait out the time-out and terminate it: let it run to its stop.
-    SetSuspended(0);
+    // A tick busy with a slow target gives up between its sends.
+    InterlockedExchange(&m_stopping, 1);
     m_messageThread.reset();
     m_tickThread.reset();
 }
@@ -160,10 +172,11 @@ void CScroller::SetThreads(uint32_t threadA, uint32_t threadB)
     m_threadB = threadB;
 }
 
-void CScroller::SetSuspended(int suspend)
+void CScroller::SetPaused(int paused)
 {
-    if (m_messageThread) m_messageThread->SetSuspended(suspend);
-    if (m_tickThread) m_tickThread->SetSuspended(suspend);
+    InterlockedExchange(&m_paused, paused ? 1 : 0);
+    // A resting tick thread looks at the flag again at its next message.
+    if (!paused && m_tickThread) m_tickThread->Wake();
 }
 
 uint32_t CScroller::GetMessageThreadId() const
@@ -296,7 +309,7 @@ int CScroller::OnScrollTick(void* user, uint32_t, WPARAM, LPARAM)
 
 void CScroller::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_controlMessage || message != m_controlMessage) return;
+    if (!m_controlMessage || message != m_controlMessage || m_paused) return;
     Hold hold(m_lock);
     const WORD low = LOWORD(wParam);
     // Axis words of the hands-free values: only 1 means horizontal.
@@ -327,9 +340,11 @@ void CScroller::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         OnWheel(value);
         break;
     case SCM_LINES: {
+        // The values come from a profile anyone can edit: one notch must not
+        // send thousands of messages to another process.
         const int axis = low ? 1 : 0;
-        m_multiplier[axis] = LOWORD(lParam);
-        m_cap[axis] = HIWORD(lParam);
+        m_cap[axis] = ClampLines(HIWORD(lParam), kMaxLines);
+        m_multiplier[axis] = ClampLines(LOWORD(lParam), m_cap[axis]);
         break;
     }
     case SCM_HF_START:
@@ -554,65 +569,139 @@ void CScroller::StepHandsFree()
 
 // ---- the tick ----
 
+// What one tick does, worked out under the scroller lock and carried out
+// without it: the senders read and send to another process, and a target
+// that stops answering must hold up neither the message thread nor the stop.
+// Only the tick's thread touches the senders.
+struct CScroller::TickWork
+{
+    ScrollTarget target;
+    uint32_t style;
+    int32_t pending[2];
+    int32_t mode[2];
+    int32_t probeDone[2];
+    int32_t inFlight;
+    uint32_t generation;
+    bool bind;
+    bool clearPosted; // the probe found the post bits meaningless
+    bool send;
+};
+
 void CScroller::Tick()
 {
-    Hold hold(m_lock);
-    StepHandsFree();
-    DoWork();
-    // With nothing in flight and no hands-free steps to make, ticking would
-    // only poll: the tick thread sleeps until a message brings work.
-    if (m_tickThread && !m_hfRunning && m_inFlight == 0) m_tickThread->SetIdle(1);
-}
-
-void CScroller::CountProcessed()
-{
-    const uint32_t c = m_port->GetScrollWatch();
-    m_inFlight -= static_cast<int32_t>(HIWORD(c)) + static_cast<int32_t>(LOWORD(c));
-    // Scroll messages the user's own dragging made are counted as well; they
-    // must not open the throttle for a burst of ours.
-    if (m_inFlight < 0) m_inFlight = 0;
-}
-
-void CScroller::DoWork()
-{
-    CountProcessed();
-    if (!m_target.window) {
-        m_pending[0] = m_pending[1] = 0;
+    if (m_paused || m_stopping) {
+        if (m_tickThread) m_tickThread->SetIdle(1);
         return;
     }
-    static const UINT_PTR kAxisFlag[2] = {TARGET_VERTICAL, TARGET_HORIZONTAL};
-    int32_t sent = 0;
-    for (int axis = 1; axis >= 0; --axis) {
-        if (!(m_target.flags & kAxisFlag[axis]) || !m_pending[axis]) continue;
-        const int n = SendAxis(axis);
-        if (n < 0) break; // the probe moved the window: this tick's lines are spent
-        sent += n;
+    TickWork work;
+    {
+        Hold hold(m_lock);
+        StepHandsFree();
+        PrepareTick(work);
     }
-    m_inFlight += sent;
+    RunTick(work);
+    Hold hold(m_lock);
+    CommitTick(work);
+    // With nothing in flight and no hands-free steps to make, ticking would
+    // only poll: the tick thread sleeps until a message brings work.
+    if (m_tickThread && !m_hfRunning && m_inFlight == 0 && !m_bindPending)
+        m_tickThread->SetIdle(1);
+}
+
+void CScroller::CountProcessed(int32_t& inFlight)
+{
+    const uint32_t c = m_port->GetScrollWatch();
+    inFlight -= static_cast<int32_t>(HIWORD(c)) + static_cast<int32_t>(LOWORD(c));
+    // Scroll messages the user's own dragging made are counted as well; they
+    // must not open the throttle for a burst of ours.
+    if (inFlight < 0) inFlight = 0;
+}
+
+void CScroller::PrepareTick(TickWork& w)
+{
+    static const UINT_PTR kAxisFlag[2] = {TARGET_VERTICAL, TARGET_HORIZONTAL};
+    CountProcessed(m_inFlight);
+    w.target = m_target;
+    w.generation = m_generation;
+    w.bind = m_bindPending;
+    m_bindPending = false;
+    w.clearPosted = false;
+    w.send = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        w.pending[axis] = (m_target.flags & kAxisFlag[axis]) ? m_pending[axis] : 0;
+        if (w.pending[axis]) w.send = true;
+    }
     // Held-back lines are dropped: a lagging target must not get a burst later.
     m_pending[0] = m_pending[1] = 0;
+    if (!m_target.window || !w.send) {
+        w.send = false;
+        return;
+    }
+    LimitSteps();
+    Watch();
+    w.style = m_style;
+    w.inFlight = m_inFlight;
+    for (int axis = 0; axis < 2; ++axis) {
+        w.mode[axis] = m_mode[axis];
+        w.probeDone[axis] = m_probeDone[axis];
+    }
+}
+
+void CScroller::RunTick(TickWork& w)
+{
+    if (w.bind) {
+        HWND top = w.target.window ? m_port->GetProcessTopWindow(w.target.window) : nullptr;
+        const int read = w.target.window && !(w.target.flags & TARGET_NO_BAR) ? 1 : 0;
+        m_port->Bind(0, top, w.target.verticalReceiver, w.target.verticalBar, read);
+        if (!m_stopping)
+            m_port->Bind(1, top, w.target.horizontalReceiver, w.target.horizontalBar, read);
+    }
+    if (!w.send) return;
+    int32_t sent = 0;
+    for (int axis = 1; axis >= 0 && !m_stopping; --axis) {
+        if (!w.pending[axis]) continue;
+        const int n = SendAxis(w, axis);
+        if (n < 0) break; // the probe moved the window: this tick's lines are spent
+        // The hook library sees only scroll messages processed: wheel messages
+        // would stay in flight for ever and keep the tick from resting. The
+        // wheel sender paces itself by its own send callbacks.
+        if (w.mode[axis] != 3) sent += n;
+    }
+    w.inFlight += sent;
+}
+
+void CScroller::CommitTick(const TickWork& w)
+{
+    // A target handed over meanwhile starts afresh: nothing of this tick is
+    // its.
+    if (!w.send || w.generation != m_generation) return;
+    m_inFlight = w.inFlight;
+    for (int axis = 0; axis < 2; ++axis) {
+        m_mode[axis] = w.mode[axis];
+        m_probeDone[axis] = w.probeDone[axis];
+    }
+    if (w.clearPosted) m_style &= ~(ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL);
 }
 
 // -1 when the probe itself scrolled the window, else the messages sent.
-int CScroller::SendAxis(int axis)
+int CScroller::SendAxis(TickWork& w, int axis)
 {
-    if (!m_probeDone[axis]) {
-        if (Probe(axis) == 1) return -1;
-        if (!m_probeDone[axis]) return 0;
+    if (!w.probeDone[axis]) {
+        if (Probe(w, axis) == 1) return -1;
+        if (!w.probeDone[axis] || m_stopping) return 0;
     }
-    const uint32_t style = ResolveStyle();
-    Watch();
-    const int32_t pending = m_pending[axis];
+    const uint32_t style = ResolveMethod(w.style, w.mode);
+    const int32_t pending = w.pending[axis];
     int n;
-    switch (m_mode[axis]) {
+    switch (w.mode[axis]) {
     case 0:
-        n = Throttle(pending, 0);
+        n = Throttle(w, pending, 0);
         return n ? m_port->PositionScroll(axis, n, style) : 0;
     case 1:
-        n = Throttle(pending, 1);
+        n = Throttle(w, pending, 1);
         return n ? m_port->LineScroll(axis, n, style) : 0;
     case 2:
-        n = Throttle(pending, 2);
+        n = Throttle(w, pending, 2);
         if (!n) return 0;
         return axis ? m_port->MessageScroll(1, 0, n, style) : m_port->MessageScroll(0, n, 0, style);
     default:
@@ -620,19 +709,28 @@ int CScroller::SendAxis(int axis)
     }
 }
 
-uint32_t CScroller::ResolveStyle()
+uint32_t CScroller::ResolveMethod(uint32_t style, int32_t mode[2])
 {
     using namespace ScrollStyle;
-    uint32_t resolved = m_style & 0x7EE;
+    uint32_t resolved = style & 0x7EE;
+    if (style & WHEEL_MESSAGE) {
+        mode[0] = mode[1] = 3;
+        resolved &= ~INFO_TO_BAR;
+    } else if (style & (SCROLL_MESSAGE | LINE)) {
+        mode[0] = mode[1] = (style & SCROLL_MESSAGE) ? 2 : 1;
+        resolved &= ~INFO_TO_BAR;
+    }
+    return resolved;
+}
+
+void CScroller::LimitSteps()
+{
+    using namespace ScrollStyle;
     int32_t postedLimit = 8, sentLimit = 16;
     if (m_style & WHEEL_MESSAGE) {
-        m_mode[0] = m_mode[1] = 3;
-        resolved &= ~INFO_TO_BAR;
         postedLimit = 1;
         sentLimit = 3;
     } else if (m_style & (SCROLL_MESSAGE | LINE)) {
-        m_mode[0] = m_mode[1] = (m_style & SCROLL_MESSAGE) ? 2 : 1;
-        resolved &= ~INFO_TO_BAR;
         postedLimit = 3;
         sentLimit = 6;
     }
@@ -644,63 +742,65 @@ uint32_t CScroller::ResolveStyle()
         const int32_t fastest = posted ? kPostedFastestMs : kSentFastestMs;
         if (m_fastest[axis] < fastest) m_fastest[axis] = fastest;
     }
-    return resolved;
 }
 
-int CScroller::Throttle(int32_t amount, int mode)
+int CScroller::Throttle(TickWork& w, int32_t amount, int mode)
 {
-    CountProcessed();
-    if (mode == 1 || mode == 2) return m_inFlight > kMaxInFlightLines ? 0 : amount;
-    if (m_inFlight >= kMaxInFlightPosition) return 0;
-    if (m_inFlight + Abs(amount) < kMaxInFlightPosition) return amount;
-    return (kMaxInFlightPosition - m_inFlight) * Sign(amount);
+    CountProcessed(w.inFlight);
+    const int32_t inFlight = w.inFlight;
+    if (mode == 1 || mode == 2) return inFlight > kMaxInFlightLines ? 0 : amount;
+    if (inFlight >= kMaxInFlightPosition) return 0;
+    if (inFlight + Abs(amount) < kMaxInFlightPosition) return amount;
+    return (kMaxInFlightPosition - inFlight) * Sign(amount);
 }
 
-int CScroller::Probe(int axis)
+int CScroller::Probe(TickWork& w, int axis)
 {
     using namespace ScrollStyle;
-    if (m_style & NO_PROBE) {
-        m_probeDone[axis] = 1;
+    if (w.style & NO_PROBE) {
+        w.probeDone[axis] = 1;
         return 0;
     }
-    uint32_t style = ResolveStyle();
-    if (m_mode[axis] != 0) {
-        m_probeDone[axis] = 1;
+    uint32_t style = ResolveMethod(w.style, w.mode);
+    if (w.mode[axis] != 0) {
+        w.probeDone[axis] = 1;
         return 0;
     }
     SCROLLINFO before = {};
     const int p0 = m_port->GetPosition(axis, &before);
-    const int d = m_pending[axis] < 0 ? -1 : 1;
-    if (!(m_style & (LINE | SCROLL_MESSAGE | WHEEL_MESSAGE))) {
-        m_style &= ~(POST_VERTICAL | POST_HORIZONTAL);
+    const int d = w.pending[axis] < 0 ? -1 : 1;
+    if (!(w.style & (LINE | SCROLL_MESSAGE | WHEEL_MESSAGE))) {
+        w.style &= ~(POST_VERTICAL | POST_HORIZONTAL);
+        w.clearPosted = true;
         // The probe reads the position right after its own step: a posted
         // step would not have arrived yet and every target would look deaf.
         style &= ~(POST_VERTICAL | POST_HORIZONTAL);
     }
-    m_inFlight += m_port->PositionScroll(axis, d, style);
+    if (m_stopping) return 0;
+    w.inFlight += m_port->PositionScroll(axis, d, style);
     SCROLLINFO after = {};
-    const int p1 = m_port->GetPosition(axis, &after);
+    const int p1 = m_stopping ? -1 : m_port->GetPosition(axis, &after);
     if (p0 == -1 || p1 == -1) {
         // Without scroll information neither position nor line scrolling can
         // send anything: stop probing rather than probe at every tick.
-        m_probeDone[axis] = 1;
+        w.probeDone[axis] = 1;
         return 0;
     }
     if (p1 != p0) {
-        m_probeDone[axis] = 1;
+        w.probeDone[axis] = 1;
         return 1;
     }
     const int page = static_cast<int>(after.nPage);
     const int last = after.nMax - (page > 1 ? page - 1 : 0);
     if ((d < 0 && p0 <= after.nMin) || (d > 0 && p0 >= last)) {
-        m_probeDone[axis] = 0;
+        w.probeDone[axis] = 0;
         return 0;
     }
     if (m_threadB)
         m_port->PostToThread(m_threadB, m_controlMessage, MAKEWPARAM(0, RCM_PROBE_FAILED),
                              axis ? 0x10000 : 0x1);
-    m_mode[axis] = 1;
-    m_probeDone[axis] = 1;
+    w.mode[axis] = 1;
+    w.probeDone[axis] = 1;
     return 0;
 }
 
@@ -773,19 +873,17 @@ void CScroller::Watch()
 
 void CScroller::SetTarget(const ScrollTarget* target)
 {
+    // The senders take the target on the tick's thread, outside the lock:
+    // binding reads the target's bars, which may belong to a hung process.
+    ++m_generation;
+    m_bindPending = true;
     if (target) {
         m_target = *target;
-        HWND top = m_port->GetProcessTopWindow(m_target.window);
-        const int read = (m_target.flags & TARGET_NO_BAR) ? 0 : 1;
-        m_port->Bind(0, top, m_target.verticalReceiver, m_target.verticalBar, read);
-        m_port->Bind(1, top, m_target.horizontalReceiver, m_target.horizontalBar, read);
         m_watchSet = false;
         Watch();
     } else {
         // The scroll watch stays as it was: no window of it gets messages now.
         memset(&m_target, 0, sizeof m_target);
-        m_port->Bind(0, nullptr, nullptr, nullptr, 0);
-        m_port->Bind(1, nullptr, nullptr, nullptr, 0);
     }
     m_inFlight = 0;
     m_hitFlags = 0;

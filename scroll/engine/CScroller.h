@@ -39,7 +39,11 @@ public:
     CScroller& operator=(const CScroller&) = delete;
 
     void SetThreads(uint32_t threadA, uint32_t threadB);
-    void SetSuspended(int suspend);
+    // While paused (a twin of the other bitness scrolls for this one) both
+    // threads run on but drop their messages and ticks: a thread suspended
+    // from outside might hold the heap or the loader lock.
+    void SetPaused(int paused);
+    int IsPaused() const { return m_paused != 0; }
     // Ends both threads (the plug-in's stop, before the hook library goes);
     // nothing is scrolled afterwards. The destructor does the same.
     void Shutdown();
@@ -115,16 +119,20 @@ private:
     void ShowHandsFree();
     void ChangeSpeed(bool accelerate, int axis);
     void StepHandsFree();
-    void DoWork();
-    uint32_t ResolveStyle();
-    int Throttle(int32_t amount, int mode);
-    int Probe(int axis);
+    struct TickWork;
+    void PrepareTick(TickWork& work);
+    void RunTick(TickWork& work);
+    void CommitTick(const TickWork& work);
+    static uint32_t ResolveMethod(uint32_t style, int32_t mode[2]);
+    void LimitSteps();
+    int Throttle(TickWork& work, int32_t amount, int mode);
+    int Probe(TickWork& work, int axis);
     void SetTarget(const ScrollTarget* target);
     void TakeTarget(LPARAM sequence);
     void Watch();
     HWND AddressedWindow(int axis, HWND top) const;
-    void CountProcessed();
-    int SendAxis(int axis);
+    void CountProcessed(int32_t& inFlight);
+    int SendAxis(TickWork& work, int axis);
 
     std::unique_ptr<RealPort> m_realPort;
     IScrollerPort* m_port;
@@ -171,6 +179,12 @@ private:
 
     UINT m_controlMessage;
     HandsFreeDisplay m_display;
+    volatile LONG m_paused;
+    volatile LONG m_stopping;
+    // Counts the targets handed over: a tick whose sends ran while a new
+    // target came keeps nothing of them.
+    uint32_t m_generation;
+    bool m_bindPending;
 
     // Windows whose scroll messages the hook library counts for us.
     HWND m_watched[2];

@@ -51,6 +51,7 @@ int CSetAccess::WriteEntry(const char* appKey, const char* className, const Entr
 {
     if (!settings) return 0;
     EntrySettings* s = const_cast<EntrySettings*>(settings);
+    StoreHold hold(m_store);
     for (int32_t c = 0; c < CATEGORY_COUNT; ++c) {
         AppSetRecord* target = m_store->ResolveAppSet(appKey, className, c);
         if (!target) continue;
@@ -64,6 +65,7 @@ int CSetAccess::CopyDefault(int32_t id, int32_t category)
 {
     if (category < 0 || category >= CATEGORY_COUNT) return 1;
     if (id == 0) return 0;
+    StoreHold hold(m_store);
     AppSetRecord* from = m_store->FindAppSet(0, category);
     AppSetRecord* to = m_store->FindAppSet(id, category);
     if (!from || !to) return 0;
@@ -84,6 +86,7 @@ int32_t CSetAccess::AddRecord(int32_t category, const char* name)
 
 int CSetAccess::CreateDefaults()
 {
+    StoreHold hold(m_store);
     m_store->Clear();
     if (m_store->AddProInfo(int32_t(SETTINGS_VERSION)) < 0) return 0;
     if (m_store->AddApp(kDefaultName, SETTINGS_OWNER, nullptr) < 0) return 0;
@@ -96,8 +99,7 @@ int CSetAccess::CreateDefaults()
         CopyDefault(id, c);
     }
     // The store remembers the sum of this save; the caller keeps it as the expected sum.
-    m_store->Save(0, 0, nullptr);
-    return 1;
+    return m_store->Save(0, 0, nullptr) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -240,6 +242,7 @@ int CreateFactoryPresets(CSetAccess* access)
 {
     if (!access) return 1;
     VoVFile* store = access->GetStore();
+    CSetAccess::StoreHold hold(store);
     for (const PresetRecord& p : kPresetRecords) {
         int32_t id = store->AddAppSet(p.name, kSettingRecordSizes[p.category],
                                       int32_t(SETTINGS_VERSION), p.category, SETTINGS_OWNER);

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+// Every operation that writes through the store's node pointers holds the store lock for the
+// whole of it: the engine's threads read the same records meanwhile.
 class CSetAccess
 {
 public:
@@ -22,7 +24,7 @@ public:
     // A new record with the category's defaults copied from record 0; its id, or -1.
     int32_t AddRecord(int32_t category, const char* name);
     // Empties the store, adds the "default" entries, profile and records and saves; 0 at the
-    // first failed step.
+    // first failed step, the save included.
     int CreateDefaults();
 
     VoVFile* GetStore() const { return m_store; }
@@ -32,6 +34,19 @@ public:
     static uint32_t DataSize(int32_t category);
     // The category's record inside the working copy, or null outside 0-4.
     static AppSetRecord* RecordOf(EntrySettings* settings, int32_t category);
+
+    // Holds the store lock for a scope (nests with the store's own holds).
+    class StoreHold
+    {
+    public:
+        explicit StoreHold(VoVFile* store) : m_store(store) { m_store->Enter(); }
+        ~StoreHold() { m_store->Leave(); }
+        StoreHold(const StoreHold&) = delete;
+        StoreHold& operator=(const StoreHold&) = delete;
+
+    private:
+        VoVFile* m_store;
+    };
 
 private:
     VoVFile* m_store;

@@ -45,6 +45,8 @@ int CSetLoader::ResetCategory(int32_t category)
     } else if (category < 0 || category >= CATEGORY_COUNT) {
         return 1;
     }
+    // The records are written through their nodes while the engine may read them.
+    CSetAccess::StoreHold hold(m_store);
     for (int32_t c = first; c <= last; ++c) {
         AppSetRecord* r = m_store->FindAppSet(0, c);
         if (!r) continue;

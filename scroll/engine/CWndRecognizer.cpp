@@ -93,12 +93,11 @@ int CWndRecognizer::OpenSettings(PluginRequest* request)
     return RF_ERR_SETTINGS;
 }
 
-int CWndRecognizer::Transfer(PluginRequest* request)
+int CWndRecognizer::Transfer(PluginRequest*)
 {
-    if (!request || request->size != kPluginTransferSize) return -1;
-    // No import or export in this build: nothing was transferred, and a
-    // transfer that does nothing reports 0.
-    return 0;
+    // No import or export in this build: the command is not served, so the
+    // host neither reports a transfer that never happened nor shows anything.
+    return RF_ERR_COMMAND;
 }
 
 int CWndRecognizer::Start(PluginRequest* request)
@@ -133,7 +132,7 @@ int CWndRecognizer::Start(PluginRequest* request)
     if (RegDisWndFn regDisWnd = HookExport<RegDisWndFn>("PxRegDisWnd"))
         regDisWnd(m_popup.GetHwnd());
     if (m_twin) {
-        m_scroller.SetSuspended(1);
+        m_scroller.SetPaused(1);
         m_popup.SetActive(0);
     }
     return 0;
@@ -373,10 +372,15 @@ int CWndRecognizer::PushWindowSettings(HWND window)
 
 void CWndRecognizer::OnFindTarget(HWND window)
 {
-    if (!IsWindow(window)) return;
+    // A window that died meanwhile is found as no target, which the scroller
+    // and the popup must learn as well.
     VoFindWindow find;
     const int foreground = find.IsForeground(window);
-    ScrollTarget* target = m_finder.FindScrollTarget(window, GetCurrentStyle());
+    // A copy: the notification window's thread may reset the finder and free
+    // its record at any moment.
+    ScrollTarget found;
+    const ScrollTarget* target =
+        m_finder.FindScrollTarget(window, GetCurrentStyle(), &found) ? &found : nullptr;
     if (target) {
         PushWindowSettings(window);
         // The find ran with the previous window's style; the hook library must
@@ -404,7 +408,7 @@ int CWndRecognizer::OnSetCursor(HWND window, UINT hitTest)
 
 int CWndRecognizer::OnMouseMove(int x, int y)
 {
-    return m_finder.OnMouseMove(static_cast<unsigned>(x) & 0xFFFF, static_cast<unsigned>(y) & 0xFFFF);
+    return m_finder.OnMouseMove(x, y);
 }
 
 uint32_t CWndRecognizer::GetHitFlags() const

@@ -19,12 +19,14 @@ enum Window : uint32_t
     kDefaultWindow = 0,  // no entry: the profile's default records
     kPositionWindow = 1, // booster off, default (position) method
     kLineWindow = 2,     // booster off, line method
-    kWindowCount = 3,
+    kWheelWindow = 3,    // booster off, wheel messages sent
+    kWindowCount = 4,
 };
 
-const char* const kClassNames[kWindowCount] = {"VoBenchDefault", "VoBenchPosition", "VoBenchLine"};
+const char* const kClassNames[kWindowCount] = {"VoBenchDefault", "VoBenchPosition", "VoBenchLine",
+                                               "VoBenchWheel"};
 const RECT kWindowRects[kWindowCount] = {
-    {60, 80, 420, 400}, {460, 80, 820, 400}, {860, 80, 1220, 400}};
+    {60, 80, 420, 400}, {460, 80, 820, 400}, {860, 80, 1220, 400}, {60, 440, 420, 760}};
 
 // Scroll range of every window: large enough that no measured run reaches the
 // end (SB_THUMBPOSITION carries 16 bits of position).

@@ -593,14 +593,16 @@ Seed SeedProfile(const std::string& pluginPath, bool popup)
 
     const int32_t booster = access.AddRecord(CATEGORY_WHEEL_BOOSTER, "bench booster off");
     const int32_t line = access.AddRecord(CATEGORY_OPTION, "bench line method");
-    if (booster < 0 || line < 0) {
+    const int32_t wheel = access.AddRecord(CATEGORY_OPTION, "bench wheel method");
+    if (booster < 0 || line < 0 || wheel < 0) {
         seed.error = "records could not be added";
         return seed;
     }
     WheelBoosterRecord* b =
         reinterpret_cast<WheelBoosterRecord*>(store.FindAppSet(booster, CATEGORY_WHEEL_BOOSTER));
     OptionRecord* o = reinterpret_cast<OptionRecord*>(store.FindAppSet(line, CATEGORY_OPTION));
-    if (!b || !o) {
+    OptionRecord* w = reinterpret_cast<OptionRecord*>(store.FindAppSet(wheel, CATEGORY_OPTION));
+    if (!b || !o || !w) {
         seed.error = "records not found";
         return seed;
     }
@@ -618,12 +620,17 @@ Seed SeedProfile(const std::string& pluginPath, bool popup)
     o->style = (o->style & ~(ScrollStyle::SCROLL_MESSAGE | ScrollStyle::WHEEL_MESSAGE |
                              ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL)) |
                ScrollStyle::LINE;
+    w->style = (w->style & ~(ScrollStyle::SCROLL_MESSAGE | ScrollStyle::LINE |
+                             ScrollStyle::POST_VERTICAL | ScrollStyle::POST_HORIZONTAL)) |
+               ScrollStyle::WHEEL_MESSAGE;
 
     struct
     {
         uint32_t window;
         int32_t option;
-    } entries[] = {{bench::kPositionWindow, 0}, {bench::kLineWindow, line}};
+    } entries[] = {{bench::kPositionWindow, 0},
+                   {bench::kLineWindow, line},
+                   {bench::kWheelWindow, wheel}};
     for (const auto& e : entries) {
         const char* cls = bench::kClassNames[e.window];
         const int32_t list = store.AddSetList(cls, SETTINGS_OWNER);
@@ -727,7 +734,7 @@ Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT 
 
 // Notches until the product scrolls the window (it must have found it as its
 // target first); false when it never does.
-bool WarmUp(const Target& target, uint32_t window)
+bool WarmUp(const Target& target, uint32_t window, UINT message = WM_VSCROLL)
 {
     target.Command(window, bench::kForeground);
     PointAt(target, window);
@@ -735,7 +742,7 @@ bool WarmUp(const Target& target, uint32_t window)
         const LONG mark = target.Count();
         Notch(-WHEEL_DELTA);
         bool got =
-            harness::WaitUntil([&] { return target.Find(mark, window, WM_VSCROLL) >= 0; }, 1000);
+            harness::WaitUntil([&] { return target.Find(mark, window, message) >= 0; }, 1000);
         target.WaitQuiet(100, 3000);
         if (got) {
             // The first scroll of a new target may be its probe: one more.
@@ -1172,6 +1179,26 @@ int main(int argc, char** argv)
     sleeper.Kill();
     const double idleSeconds = Ms(Qpc() - idleT0) / 1000;
 
+    // The same quiet period with a target scrolled by sent wheel messages
+    // current: the hook counts no wheel message processed, so the scroller
+    // must rest on its own accounting.
+    std::printf("[4/5] idle CPU over %.0f s, a wheel-message target current\n",
+                options.idleSeconds);
+    bool wheelFound = false;
+    CpuSample wheelA, wheelB;
+    double wheelSeconds = 0;
+    if (found && !hostPid.empty()) {
+        // Two notches: the first may only make the window the target.
+        wheelFound = WarmUp(target, bench::kWheelWindow, WM_MOUSEWHEEL) &&
+                     WarmUp(target, bench::kWheelWindow, WM_MOUSEWHEEL);
+        Sleep(options.smoke ? 500 : 5000);
+        wheelA = SampleCpu(hostPid);
+        const int64_t t0 = Qpc();
+        Sleep((DWORD)(options.idleSeconds * 1000));
+        wheelB = SampleCpu(hostPid);
+        wheelSeconds = Ms(Qpc() - t0) / 1000;
+    }
+
     std::printf("[5/5] throughput sweep\n");
     const DirectLimit directHooked =
         MeasureDirect(target, bench::kLineWindow, options.smoke ? 0.2 : 1);
@@ -1251,6 +1278,17 @@ int main(int argc, char** argv)
             std::printf("  yardstick, a process whose one thread only sleeps 10 ms in a loop: "
                         "%.3f %% (%llu ticks)\n",
                         100.0 * ((double)s / (double)hz) / idleSeconds, s);
+        }
+        if (wheelFound && wheelA.ok && wheelB.ok && wheelSeconds > 0) {
+            const unsigned long long w = wheelB.ticks - wheelA.ticks;
+            const double wheelPercent = 100.0 * ((double)w / (double)hz) / wheelSeconds;
+            std::printf("  with a wheel-message target current: %.3f %% over %.1f s (%llu ticks; "
+                        "baseline: the same host idle above, %.3f %%) (target: under 0.5 %%) -> "
+                        "%s\n",
+                        wheelPercent, wheelSeconds, w, percent, Met(wheelPercent < 0.5));
+        } else {
+            std::printf("  with a wheel-message target current: not measured (the window was "
+                        "never scrolled)\n");
         }
         if (serverA.ok && serverB.ok) {
             const unsigned long long s = serverB.ticks - serverA.ticks;

@@ -106,7 +106,7 @@ Probe::~Probe()
     Stop();
 }
 
-bool Probe::Start(const char* name, const char* role)
+bool Probe::Start(const char* name, const char* role, const char* binDirVariable)
 {
     char mappingName[128];
     MappingName(mappingName, name);
@@ -116,7 +116,8 @@ bool Probe::Start(const char* name, const char* role)
     m_shared = (Shared*)MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (!m_shared) return false;
     std::memset(m_shared, 0, sizeof(Shared));
-    std::string line = "\"" + WindowsPath("VO_BIN_DIR") + "\\e2e_probe.exe\" " + name + " " + role;
+    std::string line =
+        "\"" + WindowsPath(binDirVariable) + "\\e2e_probe.exe\" " + name + " " + role;
     m_process = harness::StartProbeProgram(line, &m_shared->ready);
     return m_process != nullptr;
 }

@@ -68,8 +68,10 @@ public:
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
-    // role: "focus" or "targets"; waits until its windows exist.
-    bool Start(const char* name, const char* role);
+    // role: "focus" or "targets"; waits until its windows exist. The
+    // program comes from the folder the environment variable names (the
+    // other bitness's build tree has its own).
+    bool Start(const char* name, const char* role, const char* binDirVariable = "VO_BIN_DIR");
     void Stop();
     bool Running() const;
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace e2e {
@@ -61,8 +62,13 @@ struct Shared
     uint32_t control; // message-only window that takes the commands below
     uint32_t windows[kWindowCount];
     volatile LONG count;
+    // The log starts at the same offset in both bitnesses: a 32-bit test
+    // reads a 64-bit probe's log too.
+    uint32_t reserved;
     Event events[kMaxEvents];
 };
+static_assert(sizeof(Event) == 40, "one layout for both bitnesses");
+static_assert(offsetof(Shared, events) == 88, "one layout for both bitnesses");
 
 // Commands, sent to the control window.
 enum Command : UINT

@@ -333,6 +333,14 @@ TEST_F(FinderTree, CursorOutsideTheAreaKeepsTheTargetUntilAMoveBringsItIn)
     EXPECT_EQ(g_infoCalls.back(), (InfoCall{view, -1, 0}));
     EXPECT_EQ(finder_.OnMouseMove(100, 5), 1);
     EXPECT_EQ(finder_.GetHitFlags(), 0);
+
+    // Left of the client area while the target has the capture: the point
+    // stays where the cursor is, not 65,531 pixels to its right.
+    EXPECT_EQ(finder_.OnMouseMove(-5, 120), 0);
+    ScrollTarget copy;
+    ASSERT_EQ(finder_.CopyCurrentTarget(&copy), 1);
+    EXPECT_EQ(copy.cursorX, ScreenClient(view).left - 5);
+    EXPECT_EQ(copy.cursorY, ScreenClient(view).top + 120);
 }
 
 TEST_F(FinderTree, PostedWheelFlagNeedsWheelMessagesPostedOnEitherAxis)

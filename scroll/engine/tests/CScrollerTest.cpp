@@ -176,7 +176,7 @@ TEST_F(ScrollerTest, ControlMessageCodesSetTheirValues)
         LPARAM lParam;
     };
     const Case cases[] = {
-        {SCM_LINES, 5, MAKELONG(7, 30)}, // any nonzero low word: horizontal
+        {SCM_LINES, 5, MAKELONG(7, 12)}, // any nonzero low word: horizontal
         {SCM_LINES, 0, MAKELONG(1, 8)},  // vertical
         {SCM_HF_START, 5, 450},          // only 1 is horizontal
         {SCM_HF_START, 1, 600},
@@ -198,7 +198,7 @@ TEST_F(ScrollerTest, ControlMessageCodesSetTheirValues)
     EXPECT_EQ(1, s.multiplier[0]);
     EXPECT_EQ(8, s.cap[0]);
     EXPECT_EQ(7, s.multiplier[1]);
-    EXPECT_EQ(30, s.cap[1]);
+    EXPECT_EQ(12, s.cap[1]);
     EXPECT_EQ(450, s.startInterval[0]);
     EXPECT_EQ(600, s.startInterval[1]);
     EXPECT_EQ(9000, s.slowest[1]);
@@ -404,7 +404,7 @@ TEST_F(ScrollerTest, BackPressureLimitsWhatATickSends)
         CScroller s(&p);
         s.Dispatch(kControl, MAKEWPARAM(0, SCM_STYLE), c.style);
         s.Dispatch(kControl, MAKEWPARAM(0, SCM_KEY), 'Q');
-        s.Dispatch(kControl, MAKEWPARAM(0, SCM_LINES), MAKELONG(1, 100));
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_LINES), MAKELONG(1, 20));
         s.PostTarget(&target);
         s.Dispatch(kControl, MAKEWPARAM(0, SCM_SET_TARGET), p.posts.back().lParam);
         // One tick puts the in-flight count where the case wants it.
@@ -419,6 +419,35 @@ TEST_F(ScrollerTest, BackPressureLimitsWhatATickSends)
         const int sent = p.calls.empty() ? 0 : p.calls[0].amount;
         EXPECT_EQ(c.sent, sent) << std::hex << c.style << std::dec << " in flight " << c.inFlight;
         EXPECT_EQ(0, s.GetSnapshot().pending[0]);
+    }
+}
+
+TEST_F(ScrollerTest, OnlyMessagesTheHookCountsStayInFlight)
+{
+    // Per method: what a tick sent, and what of it waits for the hook library
+    // to see it processed. Wheel messages are never counted there.
+    struct Case
+    {
+        uint32_t style;
+        int inFlight;
+    };
+    const Case cases[] = {{0x410, 4}, {0x420, 4}, {0x440, 0}, {0x44C, 0}};
+    for (const Case& c : cases) {
+        FakePort p;
+        CScroller s(&p);
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_STYLE), c.style);
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_KEY), 'Q');
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_LINES), MAKELONG(1, 20));
+        s.PostTarget(&target);
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_SET_TARGET), p.posts.back().lParam);
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_WHEEL), 3);
+        s.Tick();
+        ASSERT_EQ(1u, p.calls.size()) << std::hex << c.style;
+        EXPECT_EQ(c.inFlight, s.GetSnapshot().inFlight) << std::hex << c.style;
+        // With nothing counted in flight the next wheel turn goes out as well.
+        s.Dispatch(kControl, MAKEWPARAM(0, SCM_WHEEL), 3);
+        s.Tick();
+        EXPECT_EQ(c.inFlight ? 1u : 2u, p.calls.size()) << std::hex << c.style;
     }
 }
 

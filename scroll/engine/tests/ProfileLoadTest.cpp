@@ -233,6 +233,7 @@ TEST_P(DamagedProfile, IsReplacedWithNotice113AndLoadsCleanlyAfterwards)
     Start again(App());
     again.Load(m_path);
     EXPECT_TRUE(g_notices.empty());
+    EXPECT_EQ(1, again.access.CreateDefaults());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,6 +268,8 @@ TEST_F(ProfileLoad, LockedProfileIsNeverOverwritten)
         EXPECT_TRUE(g_notices.empty());
         EXPECT_EQ(110, s.working.wheelBooster.notchInterval);
         EXPECT_EQ(0, s.store.Save(0, 0, nullptr));
+        // Fresh defaults that could not be saved are no success either.
+        EXPECT_EQ(0, s.access.CreateDefaults());
     }
     CloseHandle(lock);
     EXPECT_EQ(before, ReadBytes(m_path));
@@ -274,6 +277,7 @@ TEST_F(ProfileLoad, LockedProfileIsNeverOverwritten)
     Start again(App());
     again.Load(m_path);
     EXPECT_TRUE(g_notices.empty());
+    EXPECT_EQ(1, again.access.CreateDefaults());
 }
 
 TEST_F(ProfileLoad, WithoutAPathTheDefaultsServeAndNothingIsAnnounced)

@@ -214,6 +214,24 @@ void AddClassStyle(VoVFile& store, CSetAccess& access, const char* cls, uint32_t
     store.LinkSetList(1, entry, list);
 }
 
+// A class entry whose profile gives the class its own wheel booster record,
+// edited from the default one.
+void AddClassBooster(VoVFile& store, CSetAccess& access, const char* cls,
+                     const std::function<void(WheelBoosterRecord&)>& edit)
+{
+    const int32_t record = access.AddRecord(CATEGORY_WHEEL_BOOSTER, cls);
+    ASSERT_GE(record, 0);
+    edit(*reinterpret_cast<WheelBoosterRecord*>(store.FindAppSet(record, CATEGORY_WHEEL_BOOSTER)));
+    const int32_t list = store.AddSetList(cls, SETTINGS_OWNER);
+    ASSERT_GE(list, 0);
+    int32_t ids[16] = {};
+    ids[CATEGORY_WHEEL_BOOSTER] = record;
+    store.SetAppSetIds(list, ids);
+    const int32_t entry = store.AddClass(cls, SETTINGS_OWNER, cls);
+    ASSERT_GE(entry, 0);
+    store.LinkSetList(1, entry, list);
+}
+
 LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     return DefWindowProcA(w, m, wp, lp);
@@ -418,8 +436,9 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
         // No settings sheet in this build: its -3 reaches the host as -1.
         {"settings", RF_SETTINGS, kPluginSettingsSize, true, 0, RF_ERR_FAILED},
         {"settings of a wrong size", RF_SETTINGS, kPluginSettingsSize - 4, true, 0, RF_ERR_FAILED},
-        {"transfer", RF_TRANSFER, kPluginTransferSize, true, 1, 0},
-        {"transfer of a wrong size", RF_TRANSFER, kPluginTransferSize + 4, true, 0, RF_ERR_FAILED},
+        // No import or export yet: served as by a plug-in without them.
+        {"transfer", RF_TRANSFER, kPluginTransferSize, true, 0, RF_ERR_COMMAND},
+        {"transfer of a wrong size", RF_TRANSFER, kPluginTransferSize + 4, true, 0, RF_ERR_COMMAND},
         {"command 9", 9, kPluginStopSize, true, 0, RF_ERR_COMMAND},
     };
     for (const EntryCase& c : cases) {
@@ -703,6 +722,45 @@ TEST_F(Recognizer, FindTellsTheHookLibraryTheNewWindowsWheelStyle)
     }
 }
 
+TEST_F(Recognizer, CraftedProfileLinesAreHeldToTheirRange)
+{
+    // Multiplier and cap of each class as a hand-edited profile has them, and
+    // what the scroller must take: 1-20 lines, the multiplier at most the cap.
+    const struct
+    {
+        const char* cls;
+        uint16_t min, max;
+        uint16_t multiplier, cap;
+    } cases[] = {{"RecognizerHugeLines", 65535, 65535, 20, 20},
+                 {"RecognizerNoLines", 0, 0, 1, 1},
+                 {"RecognizerMinAboveMax", 15, 4, 4, 4},
+                 {"RecognizerFairLines", 2, 9, 2, 9}};
+    Seed([&](VoVFile& store, CSetAccess& access) {
+        for (const auto& c : cases)
+            AddClassBooster(store, access, c.cls, [&](WheelBoosterRecord& r) {
+                r.verticalMin = r.horizontalMin = c.min;
+                r.verticalMax = r.horizontalMax = c.max;
+            });
+    });
+    ASSERT_NE(nullptr, Start());
+    int x = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        HWND view = ScrolledWindow(c.cls, x, 100);
+        x += 40;
+        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(Find(view));
+        const auto sameLines = [&] {
+            const CScroller::Snapshot s = Scroller();
+            return s.multiplier[0] == c.multiplier && s.cap[0] == c.cap &&
+                   s.multiplier[1] == c.multiplier && s.cap[1] == c.cap;
+        };
+        EXPECT_TRUE(PumpUntil(sameLines))
+            << Scroller().multiplier[0] << "/" << Scroller().cap[0] << " "
+            << Scroller().multiplier[1] << "/" << Scroller().cap[1];
+    }
+}
+
 TEST_F(Recognizer, OpacityPushedToThePopupIsHeldBetweenATenthAndFull)
 {
     ASSERT_NE(nullptr, Start());
@@ -753,10 +811,18 @@ TEST_F(Recognizer, SecondBitnessHandsItsNotificationsToTheRunningTwin)
     EXPECT_NE(nullptr, own) << "its own window exists, unregistered";
     EXPECT_EQ(std::vector<HWND>{twin}, RegisteredWindows());
 
-    // Its own scroller rests and its popup stays away.
+    // Its own scroller rests, its threads paused by a flag they honour, never
+    // suspended from outside while they might hold the heap; its popup stays
+    // away.
     CScroller* scroller = m_recognizer->GetScroller();
-    EXPECT_GE(SuspendCount(scroller->GetMessageThreadId()), 1);
-    EXPECT_GE(SuspendCount(scroller->GetTickThreadId()), 1);
+    EXPECT_TRUE(scroller->IsPaused());
+    EXPECT_EQ(0, SuspendCount(scroller->GetMessageThreadId()));
+    EXPECT_EQ(0, SuspendCount(scroller->GetTickThreadId()));
+    const CScroller::Snapshot before = scroller->GetSnapshot();
+    scroller->PostLines(7, 7, 7, 7);
+    scroller->PostStyle(ScrollStyle::LINE);
+    EXPECT_FALSE(PumpUntil([&] { return scroller->GetSnapshot().style != before.style; }, 500))
+        << "a paused scroller takes no messages";
     EXPECT_FALSE(IsWindowVisible(m_recognizer->GetPopup()->GetHwnd()));
     EXPECT_EQ(0, m_recognizer->GetPopup()->PostCount(3));
 

@@ -25,7 +25,8 @@ public:
     int moves = 0;
 
 protected:
-    int OnSetCursor(HWND, UINT hit) override { return hit != 0; }
+    // As the finder does, the cursor's window is looked at as a window here.
+    int OnSetCursor(HWND window, UINT hit) override { return hit != 0 && IsWindow(window); }
     int OnMouseMove(int x, int) override
     {
         ++moves;
@@ -137,7 +138,8 @@ TEST_F(HookWindowTest, NotificationsBecomeTheEngineAndScrollerMessages)
         std::vector<Post> posts;
     } cases[] = {
         {"wheel on a target", HPM_TARGET_WHEEL, 120, w, {{kEngine, RCM_WHEEL, 120, w}}},
-        {"wheel on a dead window", HPM_TARGET_WHEEL, 120, d, {}},
+        // Its lines still count: the wheel needs no window.
+        {"wheel on a dead window", HPM_TARGET_WHEEL, 120, d, {{kEngine, RCM_WHEEL, 120, d}}},
         {"cursor worth a find", HPM_SETCURSOR, HTCLIENT, w, {{kEngine, RCM_FIND_TARGET, 1, w}}},
         {"cursor not worth a find", HPM_SETCURSOR, 0, w, {}},
         {"cursor on a dead window", HPM_SETCURSOR, HTCLIENT, d, {}},
@@ -171,7 +173,12 @@ TEST_F(HookWindowTest, NotificationsBecomeTheEngineAndScrollerMessages)
          0,
          w,
          {{kScroller, SCM_SET_TARGET, 0, 0}, {kEngine, RCM_FORGET_TARGET, 0, w}}},
-        {"capture of a dead window", HPM_CAPTURE_CHANGED, 0, d, {}},
+        // The scroller and the finder must forget a target that died.
+        {"capture of a dead window",
+         HPM_CAPTURE_CHANGED,
+         0,
+         d,
+         {{kScroller, SCM_SET_TARGET, 0, 0}, {kEngine, RCM_FORGET_TARGET, 0, d}}},
         {"code 0", 0, 5, w, {}},
         {"double click", HPM_LBUTTONDBLCLK, 0, 0, {}},
         {"system key", HPM_SYSKEYDOWN, 0, VK_SHIFT, {}},
@@ -220,8 +227,10 @@ TEST_F(HookWindowTest, OtherProcessFindsTheWindowAndItsPostsArrive)
             got.push_back(p);
         return !got.empty() && got.back() == marker;
     }));
-    const std::vector<Post> expected = {
-        {kScroller, SCM_BUTTON, 1, 0}, {kScroller, SCM_BUTTON, 0, 0}, marker};
+    const std::vector<Post> expected = {{kScroller, SCM_BUTTON, 1, 0},
+                                        {kScroller, SCM_BUTTON, 0, 0},
+                                        {kEngine, RCM_WHEEL, 120, reinterpret_cast<LPARAM>(dead)},
+                                        marker};
     EXPECT_EQ(expected, got);
 }
 
