@@ -305,8 +305,9 @@ struct Cost
     double product = 1e30, chain = 1e30; // ns per call, best round
 };
 
-// The two sides take turns in every round, so that a machine whose load
-// drifts weighs on both alike; the best round of each counts.
+// The two sides take turns in every round, each first in every other round,
+// so that a machine whose load drifts weighs on both alike; the best round
+// of each counts.
 Cost Measure(const std::vector<Entry>& entries, int calls, int rounds, void (*drain)())
 {
     Cost cost;
@@ -314,15 +315,15 @@ Cost Measure(const std::vector<Entry>& entries, int calls, int rounds, void (*dr
     const int passes = std::max(1, calls / rounds / (int)entries.size());
     const double n = (double)passes * (double)entries.size();
     for (int round = 0; round < rounds; ++round) {
-        double t0 = NowNs();
-        for (int p = 0; p < passes; ++p)
-            Replay(entries, g_chainOnly);
-        double t1 = NowNs();
-        for (int p = 0; p < passes; ++p)
-            Replay(entries, g_product);
-        double t2 = NowNs();
-        cost.chain = std::min(cost.chain, (t1 - t0) / n);
-        cost.product = std::min(cost.product, (t2 - t1) / n);
+        for (int side = 0; side < 2; ++side) {
+            const bool chain = (side == 0) == (round % 2 == 0);
+            const double t0 = NowNs();
+            for (int p = 0; p < passes; ++p)
+                Replay(entries, chain ? g_chainOnly : g_product);
+            const double ns = (NowNs() - t0) / n;
+            double& best = chain ? cost.chain : cost.product;
+            best = std::min(best, ns);
+        }
         if (drain) drain();
     }
     return cost;
@@ -387,7 +388,7 @@ int main(int argc, char** argv)
             calls = std::max(1000, std::atoi(argv[++i]));
     }
     if (smoke) calls = 4000;
-    const int rounds = smoke ? 2 : 7;
+    const int rounds = smoke ? 2 : 10;
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     g_frequency = (double)f.QuadPart;
