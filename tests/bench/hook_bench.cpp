@@ -413,7 +413,8 @@ int main(int argc, char** argv)
     g_section.notify.carrierId = RegisterWindowMessageA(VO_CARRIER_NAME);
     g_notifyReady = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE notifyThread = CreateThread(nullptr, 0, NotifyThread, nullptr, 0, nullptr);
-    WaitForSingleObject(g_notifyReady, 10000);
+    // Generous: 32-bit code may be emulated on a loaded machine.
+    WaitForSingleObject(g_notifyReady, 120000);
     if (!g_notifyWindow || PxRequestMessage(g_notifyWindow, 1) < 0) {
         std::printf("FAILED: no notification window\n");
         return 1;
