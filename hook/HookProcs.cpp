@@ -258,6 +258,13 @@ void OnWheel(HookStateBlock* block, MSG* msg, uint32_t normalised, POINT point)
     SwallowMessage(msg);
 }
 
+// The keys a plug-in acts on: the scroll engine's switch keys (Shift,
+// Control, Escape, non-convert). Typing anything else posts nothing.
+inline bool WatchedKey(WPARAM key)
+{
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_ESCAPE || key == VK_NONCONVERT;
+}
+
 inline void KillIf(HookStateBlock* block, unsigned bit, MSG* msg)
 {
     if (block->killMask & (1u << bit)) SwallowMessage(msg);
@@ -381,26 +388,30 @@ int __cdecl OnGetMessage(void* p)
     case WM_MOUSEMOVE:
         block->lastMoveX = (int16_t)LOWORD(lParam);
         block->lastMoveY = (int16_t)HIWORD(lParam);
-        PostNotify(HPM_MOUSEMOVE, 0, lParam);
+        // A move reaches the plug-ins only over the scroll target, whose
+        // client coordinates it carries; over any other window it would
+        // cost every GUI thread a post per move for nothing.
+        if (block->watchedWindow && SameWindow(block->watchedWindow, window))
+            PostNotify(HPM_MOUSEMOVE, 0, lParam);
         break;
     case WM_KEYDOWN:
-        PostNotify(HPM_KEYDOWN, 0, (LPARAM)msg->wParam);
+        if (WatchedKey(msg->wParam)) PostNotify(HPM_KEYDOWN, 0, (LPARAM)msg->wParam);
         if (msg->wParam == VK_LWIN) block->stateBits &= ~HSB_LWIN_UP;
         if (msg->wParam == VK_SHIFT || msg->wParam == VK_CONTROL || msg->wParam == VK_LWIN)
             RefreshModifiers(block);
         break;
     case WM_KEYUP:
-        PostNotify(HPM_KEYUP, 0, (LPARAM)msg->wParam);
+        if (WatchedKey(msg->wParam)) PostNotify(HPM_KEYUP, 0, (LPARAM)msg->wParam);
         if (msg->wParam == VK_LWIN) block->stateBits |= HSB_LWIN_UP;
         if (msg->wParam == VK_SHIFT || msg->wParam == VK_CONTROL || msg->wParam == VK_LWIN)
             RefreshModifiers(block);
         break;
     case WM_SYSKEYDOWN:
-        PostNotify(HPM_SYSKEYDOWN, 0, (LPARAM)msg->wParam);
+        if (WatchedKey(msg->wParam)) PostNotify(HPM_SYSKEYDOWN, 0, (LPARAM)msg->wParam);
         if (msg->wParam == VK_MENU) RefreshModifiers(block);
         break;
     case WM_SYSKEYUP:
-        PostNotify(HPM_SYSKEYUP, 0, (LPARAM)msg->wParam);
+        if (WatchedKey(msg->wParam)) PostNotify(HPM_SYSKEYUP, 0, (LPARAM)msg->wParam);
         if (msg->wParam == VK_MENU) RefreshModifiers(block);
         break;
     case WM_COMMAND:

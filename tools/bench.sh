@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Benchmarks the scroll plug-in under Wine and prints the figures:
+# Benchmarks the hook procedures and the scroll plug-in under Wine and prints
+# the figures:
 #   tools/bench.sh [64|32|both] [scroll_bench options]
+# First the hook procedures' own cost per call, measured in process beside a
+# procedure that only chains (hook_bench; --smoke applies to it too), then
+# the plug-in's latency with its hop-by-hop breakdown, idle CPU and
+# throughput (scroll_bench).
 # 64 (default): vo_host64.exe + glidex64.dll; 32: veltr.exe + glidex.dll (on
 # machines without 32-bit execution that code runs under qemu emulation, and
 # the figures say so). Options go to the program, e.g. --notches 200
@@ -37,13 +42,20 @@ for arch in "${arches[@]}"; do
     tree=$prefix-$arch
     echo "== building $arch in $tree"
     cmake -S "$top" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" >/dev/null
-    cmake --build "$tree" -j"$(nproc)" --target scroll_bench >/dev/null
+    cmake --build "$tree" -j"$(nproc)" --target scroll_bench hook_bench >/dev/null
 
     env_dir=$tree/benchenv
     "$top/tests/wine-env.sh" start "$env_dir"
     # The environment goes whatever happens to the run.
     trap '"$top/tests/wine-env.sh" stop "$env_dir" || true' EXIT
     echo "== running $arch"
+    hook_args=()
+    for a in "$@"; do
+        [ "$a" = --smoke ] && hook_args+=(--smoke)
+    done
+    VO_ENV_DIR=$env_dir VO_BIN_DIR=$tree/bin \
+        timeout 900 "$top/tests/wine-run.sh" "$tree/bin/hook_bench.exe" "${hook_args[@]}" || status=1
+    echo
     VO_ENV_DIR=$env_dir VO_BIN_DIR=$tree/bin VO_PRODUCT_DIR=$tree/product \
         timeout 1800 "$top/tests/wine-run.sh" "$tree/bin/scroll_bench.exe" "$@" || status=1
     "$top/tests/wine-env.sh" stop "$env_dir"

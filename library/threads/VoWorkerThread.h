@@ -13,6 +13,8 @@ public:
     // back every interval: an owner with nothing to do costs no wake-ups.
     // The callback sets it from the thread; Wake ends it from any thread.
     void SetIdle(int idle) { InterlockedExchange(&m_idle, idle ? 1 : 0); }
+    // Ends the idle wait, or the sleep between two passes, at once: work that
+    // the owner just handed over is done now, not at the next interval.
     void Wake();
     int IsIdle() const { return m_idle != 0; }
 
@@ -23,4 +25,6 @@ private:
     void* m_user;
     int32_t m_interval;
     volatile LONG m_idle;
+    // Auto-reset: a wake is one event, however many came during a pass.
+    HANDLE m_wake;
 };

@@ -157,7 +157,10 @@ int CPtmrWndFinder::UpdateHit(ScrollTarget* record)
     if (hit)
         m_hooks->sendWmInfo(record->window, -1, postedWheel);
     else
-        m_hooks->sendWmInfo(nullptr, 0, 0);
+        // Outside the area the wheel passes (area flag 0), but the hook
+        // library still learns the target: it reports mouse moves over that
+        // window only, and one of them may bring the cursor into the area.
+        m_hooks->sendWmInfo(record ? record->window : nullptr, 0, 0);
     m_currentLock.Release();
     return hit;
 }

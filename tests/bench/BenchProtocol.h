@@ -68,4 +68,38 @@ enum Command : UINT
     kPing = WM_APP + 5,        // logged on arrival: one cross-process hop
 };
 
+// The hops of one wheel turn, stamped by the benchmark's own hooks
+// (vo_hop_trace.dll), installed for the breakdown only: the moment each of
+// the host's threads takes the turn's message from its queue, and the moment
+// the target's thread is asked for its bar by the scroller's sender (the
+// position method reads the bar before it sends; under Wine that read is a
+// message to the target's thread). The product itself logs nothing.
+const char kHopMappingName[] = "VoBenchHops";
+
+enum Hop : uint32_t
+{
+    kHopNotifyWindow = 0, // the notification window took the hook's wheel notification
+    kHopEngine = 1,       // the engine's event thread took the wheel
+    kHopScroller = 2,     // the scroller's message thread took the lines
+    kHopReadBar = 3,      // the target's thread was asked for its bar
+    kHopCount = 4,
+};
+
+const uint32_t kMaxHops = 1u << 14;
+
+struct HopStamp
+{
+    int64_t stamp; // QueryPerformanceCounter
+    uint32_t hop;
+    uint32_t thread;
+};
+
+struct HopLog
+{
+    uint32_t hostProcessId;   // stamps are taken in these two processes only
+    uint32_t targetProcessId;
+    volatile LONG count;    // stamps written; may exceed kMaxHops, the rest is lost
+    HopStamp stamps[kMaxHops];
+};
+
 } // namespace bench

@@ -3,7 +3,8 @@
 //   (a) latency from a SendInput wheel notch, cursor over a window of another
 //       process, to the first scroll message that window processed, beside
 //       the same notch with no product running (the window's own
-//       WM_MOUSEWHEEL);
+//       WM_MOUSEWHEEL), and the same notch again hop by hop inside the
+//       host, stamped by the benchmark's own hop tracer;
 //   (b) idle CPU of the host process over a quiet period, from /proc;
 //   (c) how many notches per second the engine turns into scroll lines
 //       before it drops some, beside how many scroll messages per second the
@@ -671,6 +672,22 @@ Seed SeedProfile(const std::string& pluginPath, bool popup)
 
 // ---------------------------------------------------------------- measurements
 
+// The road of one notch, hop by hop (see BenchProtocol.h for the stamps).
+enum Leg
+{
+    kLegInput,    // notch -> the target's thread took the wheel (the hook posts here)
+    kLegNotify,   // -> the host's notification window took the notification
+    kLegEngine,   // -> the engine's event thread took it
+    kLegScroller, // -> the scroller's message thread took the lines
+    kLegReadBar,  // -> the tick thread woke and its sender asked the target for its bar
+    kLegSend,     // the last of those -> the target processed the first scroll message
+    kLegCount
+};
+const char* const kLegNames[kLegCount] = {
+    "notch -> wheel in target (hook posts)", "-> notification window",
+    "-> engine thread (booster)",            "-> scroller thread",
+    "-> tick woke, target asked for bar",    "-> first WM_VSCROLL in target"};
+
 struct Latency
 {
     std::vector<double> ms;
@@ -678,7 +695,101 @@ struct Latency
     std::vector<double> after;   // that moment -> the first scroll message
     int missed = 0;
     int wheelSeen = 0; // WM_MOUSEWHEEL that reached the window while the product ran
+    // With the hop tracer: every notch whose road was stamped whole.
+    std::vector<double> legs[kLegCount];
+    std::vector<double> tracedTotal;
+    int traced = 0, untraced = 0, noRead = 0;
 };
+
+// Installs the benchmark's hop tracer as a global get-message hook; the
+// destructor takes it out again.
+class HopTracer
+{
+public:
+    ~HopTracer() { Stop(); }
+
+    bool Start(DWORD hostProcessId, DWORD targetProcessId)
+    {
+        m_mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       sizeof(bench::HopLog), bench::kHopMappingName);
+        if (!m_mapping) return false;
+        m_log = static_cast<bench::HopLog*>(
+            MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(bench::HopLog)));
+        if (!m_log) return false;
+        m_log->hostProcessId = hostProcessId;
+        m_log->targetProcessId = targetProcessId;
+        m_log->count = 0;
+        m_module = LoadLibraryA(harness::BinPath("vo_hop_trace.dll").c_str());
+        if (!m_module) return false;
+        const struct
+        {
+            int type;
+            const char* name;
+        } hooks[2] = {{WH_GETMESSAGE, "HopGetMessage"}, {WH_CALLWNDPROC, "HopCallWndProc"}};
+        for (int i = 0; i < 2; ++i) {
+            HOOKPROC proc = reinterpret_cast<HOOKPROC>(
+                reinterpret_cast<void*>(GetProcAddress(m_module, hooks[i].name)));
+            if (proc) m_hooks[i] = SetWindowsHookExA(hooks[i].type, proc, m_module, 0);
+            if (!m_hooks[i]) return false;
+        }
+        return true;
+    }
+
+    void Stop()
+    {
+        for (HHOOK& hook : m_hooks) {
+            if (hook) UnhookWindowsHookEx(hook);
+            hook = nullptr;
+        }
+        if (m_module) FreeLibrary(m_module);
+        m_module = nullptr;
+        if (m_log) UnmapViewOfFile(m_log);
+        m_log = nullptr;
+        if (m_mapping) CloseHandle(m_mapping);
+        m_mapping = nullptr;
+    }
+
+    const bench::HopLog* Log() const { return m_log; }
+
+private:
+    HANDLE m_mapping = nullptr;
+    bench::HopLog* m_log = nullptr;
+    HMODULE m_module = nullptr;
+    HHOOK m_hooks[2] = {};
+};
+
+// The first stamp of `hop` from `mark` on, taken at or after `after`; -1 if none.
+int64_t FirstHop(const bench::HopLog* log, LONG mark, uint32_t hop, int64_t after)
+{
+    const LONG n = std::min<LONG>((LONG)log->count, (LONG)bench::kMaxHops);
+    for (LONG i = mark; i < n; ++i)
+        if (log->stamps[i].hop == hop && log->stamps[i].stamp >= after)
+            return log->stamps[i].stamp;
+    return -1;
+}
+
+// Splits one notch's road into its legs; false when a stamp is missing.
+bool TraceNotch(const bench::HopLog* log, LONG mark, int64_t notch, int64_t arrived,
+                int64_t scrolled, Latency* result)
+{
+    const int64_t notify = FirstHop(log, mark, bench::kHopNotifyWindow, arrived);
+    const int64_t engine = notify < 0 ? -1 : FirstHop(log, mark, bench::kHopEngine, notify);
+    const int64_t scroller = engine < 0 ? -1 : FirstHop(log, mark, bench::kHopScroller, engine);
+    if (scroller < 0 || scroller > scrolled) return false;
+    int64_t read = FirstHop(log, mark, bench::kHopReadBar, scroller);
+    if (read > scrolled) read = -1;
+    result->legs[kLegInput].push_back(Ms(arrived - notch));
+    result->legs[kLegNotify].push_back(Ms(notify - arrived));
+    result->legs[kLegEngine].push_back(Ms(engine - notify));
+    result->legs[kLegScroller].push_back(Ms(scroller - engine));
+    if (read >= 0)
+        result->legs[kLegReadBar].push_back(Ms(read - scroller));
+    else
+        ++result->noRead;
+    result->legs[kLegSend].push_back(Ms(scrolled - (read >= 0 ? read : scroller)));
+    result->tracedTotal.push_back(Ms(scrolled - notch));
+    return true;
+}
 
 // Puts the cursor on the window's centre with real input, so that the window
 // gets WM_MOUSEMOVE and WM_SETCURSOR in its own process.
@@ -694,7 +805,8 @@ void PointAt(const Target& target, uint32_t window)
 // least kNotchGapMs apart, adds 0-9 ms so the notches fall on every phase of
 // the scroller's 10 ms tick, sends the notch and waits for the first
 // `message` the window processes after it.
-Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT message)
+Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT message,
+                       const bench::HopLog* hops = nullptr)
 {
     Latency result;
     target.Command(window, bench::kSetPosition, 1000);
@@ -706,6 +818,7 @@ Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT 
             Sleep(1);
         Sleep(rand() % 10);
         const LONG mark = target.Count();
+        const LONG hopMark = hops ? std::min<LONG>((LONG)hops->count, (LONG)bench::kMaxHops) : 0;
         const int64_t t0 = Qpc();
         Notch(-WHEEL_DELTA);
         last = t0;
@@ -723,6 +836,12 @@ Latency MeasureLatency(const Target& target, uint32_t window, int notches, UINT 
             if (arrived >= 0 && arrived < found) {
                 result.arrival.push_back(Ms(target.At(arrived).stamp - t0));
                 result.after.push_back(Ms(target.At(found).stamp - target.At(arrived).stamp));
+            }
+            if (hops) {
+                const bool whole = arrived >= 0 && arrived < found &&
+                                   TraceNotch(hops, hopMark, t0, target.At(arrived).stamp,
+                                              target.At(found).stamp, &result);
+                ++(whole ? result.traced : result.untraced);
             }
         }
         if (message != WM_MOUSEWHEEL)
@@ -925,6 +1044,23 @@ void PrintPart(const char* what, const std::vector<double>& v)
     std::printf("  %-34s %7zu %7s %10.2f %9.2f %8.2f %8.2f\n", what, v.size(), "", Median(v),
                 Percentile(v, 95), *std::min_element(v.begin(), v.end()),
                 *std::max_element(v.begin(), v.end()));
+}
+
+void PrintBreakdown(const Latency& t, bool tracerOn)
+{
+    if (!tracerOn) {
+        std::printf("  breakdown: the hop tracer could not be hooked in\n");
+        return;
+    }
+    std::printf("  breakdown, hop by hop (a second pass with the benchmark's hop tracer hooked "
+                "into every process, which adds its own cost to each hop; %d notches stamped "
+                "whole, %d not):\n",
+                t.traced, t.untraced);
+    for (int leg = 0; leg < kLegCount; ++leg)
+        PrintPart(kLegNames[leg], t.legs[leg]);
+    PrintPart("traced total", t.tracedTotal);
+    if (t.noRead)
+        std::printf("  %d of them sent without asking the target for its bar first\n", t.noRead);
 }
 
 void PrintLatencyRow(const char* what, const Latency& l, int notches)
@@ -1138,6 +1274,21 @@ int main(int argc, char** argv)
     const bool found = WarmUp(target, bench::kDefaultWindow);
     Latency product;
     if (found) product = MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_VSCROLL);
+    // The same again with the hop tracer hooked in, for the breakdown only:
+    // a global hook costs every message something, so its total is not the
+    // product's figure.
+    Latency traced;
+    bool tracerOn = false;
+    if (found) {
+        HopTracer tracer;
+        tracerOn = tracer.Start(host.ProcessId(), target.ProcessId());
+        if (tracerOn) {
+            // The hook reaches each of the host's threads with its next message.
+            WarmUp(target, bench::kDefaultWindow);
+            traced = MeasureLatency(target, bench::kDefaultWindow, options.notches, WM_VSCROLL,
+                                    tracer.Log());
+        }
+    }
 
     std::printf("[4/5] idle CPU over %.0f s\n", options.idleSeconds);
     // The popup shown by the last notches hides after about 3.5 s: the quiet
@@ -1241,14 +1392,15 @@ int main(int argc, char** argv)
         PrintPart("  of which notch -> wheel in target", product.arrival);
         PrintPart("  and wheel in target -> WM_VSCROLL", product.after);
         const double diff = Median(product.ms) - Median(baseline.ms);
-        std::printf("  median difference: %+.2f ms (target: within 10 ms of the baseline) -> %s\n",
-                    diff, Met(!product.ms.empty() && !baseline.ms.empty() && diff <= 10.0));
+        std::printf("  median difference: %+.2f ms (target: within 2 ms of the baseline) -> %s\n",
+                    diff, Met(!product.ms.empty() && !baseline.ms.empty() && diff <= 2.0));
         if (product.wheelSeen)
             std::printf("  note: %d WM_MOUSEWHEEL reached the window while the product ran\n",
                         product.wheelSeen);
     } else {
         std::printf("  product: no notch ever reached the window as a scroll message\n");
     }
+    PrintBreakdown(traced, tracerOn);
     std::printf("  for scale, one message posted to the target's idle window (a hop between\n"
                 "  processes; the product's road takes several):\n");
     PrintPart("  no product", hopBare);

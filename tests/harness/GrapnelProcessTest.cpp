@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 using harness::Notification;
 using harness::WaitUntil;
@@ -113,12 +114,13 @@ protected:
 
     // Notifications from the probe's thread arrive in the order they were
     // posted: once a key-up posted after the event is reported, everything
-    // that event caused has arrived.
+    // that event caused has arrived. Only the plug-ins' keys are reported;
+    // non-convert is one no test presses.
     void Barrier()
     {
         const size_t mark = s_recorder->Mark();
-        PostMessageA(s_probe->Child(), WM_KEYUP, VK_F24, 0);
-        ASSERT_TRUE(s_recorder->WaitForParam(mark, HPM_KEYUP, VK_F24));
+        PostMessageA(s_probe->Child(), WM_KEYUP, VK_NONCONVERT, 0);
+        ASSERT_TRUE(s_recorder->WaitForParam(mark, HPM_KEYUP, VK_NONCONVERT));
     }
 
     // A screen point on `window` that none of its children covers.
@@ -568,12 +570,40 @@ TEST_F(GrapnelProcess, WheelActsOnlyOverTheHitWindow)
 TEST_F(GrapnelProcess, PeekedMessageIsReportedOnlyWhenRemoved)
 {
     size_t r = s_recorder->Mark();
-    ASSERT_EQ(1, s_probe->Command(probe::kPeekKey, 'P'));
+    ASSERT_EQ(1, s_probe->Command(probe::kPeekKey, VK_ESCAPE));
     Barrier();
     size_t reports = 0;
     for (const Notification& n : s_recorder->Matching(r, HPM_KEYDOWN))
-        if (n.lParam == 'P') ++reports;
+        if (n.lParam == VK_ESCAPE) ++reports;
     EXPECT_EQ(1u, reports);
+}
+
+// Every GUI thread pays for each post: typing and moving the mouse post only
+// what a plug-in acts on, the switch keys and moves over the scroll target.
+TEST_F(GrapnelProcess, OnlyWatchedKeysAndMovesOverTheTargetAreReported)
+{
+    HWND child = s_probe->Child(), other = s_probe->Other();
+    SendWmINfo(child, 0, 0);
+    size_t r = s_recorder->Mark();
+    const UINT keys[] = {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP};
+    for (UINT key : keys) {
+        PostMessageA(child, key, 'A', 0);
+        PostMessageA(child, key, VK_SHIFT, 0);
+    }
+    PostMessageA(other, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    PostMessageA(child, WM_MOUSEMOVE, 0, MAKELPARAM(-7, 8));
+    Barrier();
+    const unsigned codes[] = {HPM_KEYDOWN, HPM_KEYUP, HPM_SYSKEYDOWN, HPM_SYSKEYUP};
+    for (unsigned code : codes) {
+        SCOPED_TRACE(code);
+        std::vector<LPARAM> reported;
+        for (const Notification& n : s_recorder->Matching(r, code))
+            if (n.lParam != VK_NONCONVERT) reported.push_back(n.lParam);
+        EXPECT_EQ(std::vector<LPARAM>{VK_SHIFT}, reported);
+    }
+    const auto moves = s_recorder->Matching(r, HPM_MOUSEMOVE);
+    ASSERT_EQ(1u, moves.size());
+    EXPECT_EQ((uint32_t)MAKELPARAM(-7, 8), (uint32_t)moves[0].lParam);
 }
 
 TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
@@ -582,6 +612,8 @@ TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
     POINT o = harness::Centre(other);
     harness::MoveCursor(o.x, o.y);
     ASSERT_TRUE(WaitUntil([&] { return (uint32_t)s_block->hitWindow == Low(other); }));
+    // Moves are reported over the scroll target only.
+    SendWmINfo(child, 0, 0);
     size_t r = s_recorder->Mark();
     RECT rc;
     GetWindowRect(child, &rc);

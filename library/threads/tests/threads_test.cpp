@@ -459,6 +459,34 @@ TEST(WorkerThread, IdleWaitsForAWakeOrAMessageInsteadOfTheInterval)
     EXPECT_TRUE(ThreadEnded(w));
 }
 
+// Work handed to a worker that is between two passes (not idle) is done at
+// once, not after the rest of a long interval.
+TEST(WorkerThread, WakeCutsTheIntervalShort)
+{
+    struct Counter
+    {
+        std::atomic<int> calls{0};
+        static int Callback(void* user, uint32_t message, WPARAM, LPARAM)
+        {
+            if (message == 0) ++static_cast<Counter*>(user)->calls;
+            return 0;
+        }
+    } counter;
+    // Far longer than any bound below: only a wake can bring the next pass.
+    VoWorkerThread w(&Counter::Callback, &counter, 60000);
+    w.SetSuspended(0);
+    ASSERT_TRUE(WaitUntil([&] { return counter.calls >= 1; }));
+    Sleep(50);
+    const int before = counter.calls;
+    EXPECT_FALSE(w.IsIdle());
+    w.Wake();
+    EXPECT_TRUE(WaitUntil([&] { return counter.calls > before; }, 20000));
+
+    PostThreadMessageA(w.GetThreadId(), w.GetMessageId(), MAKEWPARAM(0, THM_STOP), 0);
+    w.Wake();
+    EXPECT_TRUE(ThreadEnded(w));
+}
+
 namespace {
 DWORD g_now;
 DWORD WINAPI FakeClock()

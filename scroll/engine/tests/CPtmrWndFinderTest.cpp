@@ -315,7 +315,7 @@ TEST_F(FinderTree, CursorOutsideTheAreaKeepsTheTargetUntilAMoveBringsItIn)
     EXPECT_EQ(finder_.FindScrollTarget(view, ScrollStyle::WHEEL_MESSAGE | 0xC), nullptr);
     EXPECT_EQ(finder_.GetCurrentTargetWindow(), view);
     EXPECT_EQ(finder_.GetHitFlags(), 0);
-    EXPECT_EQ(g_infoCalls, (std::vector<InfoCall>{{nullptr, 0, 0}}));
+    EXPECT_EQ(g_infoCalls, (std::vector<InfoCall>{{view, 0, 0}}));
     ScrollTarget* kept = finder_.CurrentRecord();
     ASSERT_NE(kept, nullptr);
 
@@ -325,7 +325,7 @@ TEST_F(FinderTree, CursorOutsideTheAreaKeepsTheTargetUntilAMoveBringsItIn)
     EXPECT_EQ(finder_.OnMouseMove(100, 120), 1);
     EXPECT_EQ(finder_.GetHitFlags(), CPtmrWndFinder::kHitInArea);
     EXPECT_EQ(finder_.OnMouseMove(110, 130), 0);
-    EXPECT_EQ(g_infoCalls, (std::vector<InfoCall>{{nullptr, 0, 0}, {view, -1, 1}, {view, -1, 1}}));
+    EXPECT_EQ(g_infoCalls, (std::vector<InfoCall>{{view, 0, 0}, {view, -1, 1}, {view, -1, 1}}));
 
     // The next find for the same window reuses the record.
     PlaceCursorAt(view, 200, 200);
@@ -333,6 +333,7 @@ TEST_F(FinderTree, CursorOutsideTheAreaKeepsTheTargetUntilAMoveBringsItIn)
     EXPECT_EQ(g_infoCalls.back(), (InfoCall{view, -1, 0}));
     EXPECT_EQ(finder_.OnMouseMove(100, 5), 1);
     EXPECT_EQ(finder_.GetHitFlags(), 0);
+    EXPECT_EQ(g_infoCalls.back(), (InfoCall{view, 0, 0}));
 
     // Left of the client area while the target has the capture: the point
     // stays where the cursor is, not 65,531 pixels to its right.
