@@ -48,6 +48,9 @@ public:
     HWND Sheet() const { return sheet_; }
     HWND Page() const { return PropSheet_GetCurrentPageHwnd(sheet_); }
     HWND Item(int id) const { return GetDlgItem(Page(), id); }
+    UINT Number(int id) const { return GetDlgItemInt(Page(), id, nullptr, FALSE); }
+    bool Checked(int id) const { return IsDlgButtonChecked(Page(), id) == BST_CHECKED; }
+    bool Enabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
     bool ApplyEnabled() const { return IsWindowEnabled(GetDlgItem(sheet_, 0x3021)) != FALSE; }
     void Select(int index)
     {
@@ -70,14 +73,21 @@ public:
         }
     }
 
-    // Types text into a control as WM_CHAR messages, as the keyboard would.
+    // Types text into an edit as WM_CHAR messages, as the keyboard would.
     void Type(int id, const char* text)
     {
         HWND control = Item(id);
         SetFocus(control);
+        SendMessageA(control, EM_SETSEL, 0, -1); // typing replaces what the field shows
         for (const char* c = text; *c; ++c)
             SendMessageA(control, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 0);
         Pump();
+    }
+    // Types into an edit and moves the focus on to another control.
+    void Enter(int id, const char* text, int next)
+    {
+        Type(id, text);
+        Focus(next);
     }
     void Focus(int id)
     {
