@@ -1,13 +1,16 @@
 #include "library/controls/CProppage.h"
 #include "library/controls/VoCombo.h"
 #include "library/controls/VoListview.h"
+#include "library/controls/VoPropSheet.h"
 #include "library/controls/VoText.h"
+#include "library/finders/tests/TestProcess.h"
 #include "library/controls/tests/TestSheet.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -223,6 +226,29 @@ TEST_F(ControlsTest, ListViewCellsAreAskedForAndRenamedWithinBounds)
     sheet.Pump();
     std::vector<std::pair<int, int>> expected = {{2, 1}, {2, 0}};
     EXPECT_EQ(expected, list.checks);
+}
+
+TEST(PropSheetTest, RunsModallyUntilOk)
+{
+    TestPage first, second;
+    PROPSHEETPAGEA_V2 pages[2];
+    first.Describe(&pages[0], GetModuleHandleA(nullptr), 200);
+    second.Describe(&pages[1], GetModuleHandleA(nullptr), 200);
+    LRESULT tabs = 0;
+    std::thread user([&tabs] {
+        HWND sheet = nullptr;
+        if (votest::WaitFor([&] { return (sheet = FindWindowA("#32770", "実行")) != nullptr; })) {
+            tabs = SendMessageA(PropSheet_GetTabControl(sheet), TCM_GETITEMCOUNT, 0, 0);
+            PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        }
+    });
+    VoPropSheet runner(GetModuleHandleA(nullptr), nullptr);
+    INT_PTR result = runner.Run(pages, 2, "実行");
+    user.join();
+    EXPECT_GT(result, 0);
+    EXPECT_EQ(2u, runner.GetHeader().nPages);
+    EXPECT_EQ(2, tabs) << "every descriptor became a page";
+    EXPECT_EQ(1, first.applies);
 }
 
 TEST(VoTextTest, CopiesWithinBoundsAndWholeCharacters)
