@@ -3,11 +3,9 @@
 #include <commctrl.h>
 
 CProppage::CProppage(void* user, int32_t pageMessage)
-    : VoWndBase(0), m_sheet(nullptr), m_pageMessage(pageMessage), m_userValue(user),
-      m_className(), m_checkState(0), m_scrollPos(0), m_editValue(0), m_editValid(0),
-      m_changed(0)
-{
-}
+    : VoWndBase(0), m_sheet(nullptr), m_pageMessage(pageMessage), m_userValue(user), m_className(),
+      m_checkState(0), m_scrollPos(0), m_editValue(0), m_editValid(0), m_changed(0)
+{}
 
 CProppage::~CProppage() {}
 

@@ -6,8 +6,7 @@
 VoListview::VoListview()
     : m_list(nullptr), m_labelEditor(nullptr), m_label(), m_editingRow(0), m_rememberedRow(0),
       m_cellText(), m_checkReports(0)
-{
-}
+{}
 
 int32_t VoListview::GetItemData(int32_t row)
 {
@@ -34,8 +33,8 @@ int VoListview::OnLabelEdited(void*, int32_t)
     return -1;
 }
 
-int VoListview::Setup(HWND list, int32_t columns, const int32_t* widths,
-                      const char* const* titles, int32_t rows)
+int VoListview::Setup(HWND list, int32_t columns, const int32_t* widths, const char* const* titles,
+                      int32_t rows)
 {
     m_list = list;
     while (SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {

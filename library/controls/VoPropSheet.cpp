@@ -2,8 +2,7 @@
 
 VoPropSheet::VoPropSheet(HINSTANCE instance, HWND owner)
     : m_instance(instance), m_owner(owner), m_header()
-{
-}
+{}
 
 INT_PTR VoPropSheet::Run(const PROPSHEETPAGEA_V2* pages, uint32_t count, const char* caption)
 {

@@ -10,8 +10,7 @@ public:
     virtual ~VoTab() = default;
     virtual int OnSelChange(void* user, HWND page, int32_t reserved, int32_t index);
 
-    int Setup(HWND tab, int32_t count, const char* const* titles, LPARAM itemValue,
-              int32_t select);
+    int Setup(HWND tab, int32_t count, const char* const* titles, LPARAM itemValue, int32_t select);
     int HandleNotify(HWND page, void* user, WPARAM wParam, NMHDR* header);
     int32_t GetIndex() const { return m_index; }
 

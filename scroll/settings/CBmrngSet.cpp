@@ -6,8 +6,7 @@
 CBmrngSet::CBmrngSet(BoomerangRecord* record, int32_t pageMessage, HINSTANCE instance,
                      VoVFile* store, CRecordUsers* users, uint32_t threadId, uint32_t messageId)
     : CCategoryPage(&record->head, pageMessage, instance, store, users, threadId, messageId)
-{
-}
+{}
 
 void CBmrngSet::SetTime(HWND page, uint32_t* field, int editId, int upDownId, int32_t value)
 {

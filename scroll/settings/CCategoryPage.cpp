@@ -9,8 +9,7 @@ CCategoryPage::CCategoryPage(AppSetRecord* record, int32_t pageMessage, HINSTANC
                              uint32_t messageId)
     : CProppage(record, pageMessage), m_instance(instance), m_store(store), m_users(users),
       m_threadId(threadId), m_messageId(messageId)
-{
-}
+{}
 
 void CCategoryPage::SetupNumber(HWND page, int editId, int upDownId, int maxChars, int lo, int hi)
 {

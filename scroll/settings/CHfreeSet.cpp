@@ -4,8 +4,7 @@
 CHfreeSet::CHfreeSet(HandsFreeRecord* record, int32_t pageMessage, HINSTANCE instance,
                      VoVFile* store, CRecordUsers* users, uint32_t threadId, uint32_t messageId)
     : CCategoryPage(&record->head, pageMessage, instance, store, users, threadId, messageId)
-{
-}
+{}
 
 // The start is held to the limits only when it is set itself; the sheet's apply brings it
 // back within them after a later change of a limit.

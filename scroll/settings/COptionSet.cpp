@@ -43,8 +43,7 @@ const StyleBox kBoxes[] = {
 COptionSet::COptionSet(OptionRecord* record, int32_t pageMessage, HINSTANCE instance,
                        VoVFile* store, CRecordUsers* users, uint32_t threadId, uint32_t messageId)
     : CCategoryPage(&record->head, pageMessage, instance, store, users, threadId, messageId)
-{
-}
+{}
 
 void COptionSet::EnableReceiver(HWND page, bool on)
 {

@@ -26,8 +26,7 @@ int AddUser(void* element, intptr_t, void* data)
 
 CRecordUsers::CRecordUsers(VoVFile* store)
     : m_store(store), m_names(new VoStrList), m_category(0), m_recordName(), m_recordId(0)
-{
-}
+{}
 
 CRecordUsers::~CRecordUsers()
 {

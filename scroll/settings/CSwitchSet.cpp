@@ -30,8 +30,7 @@ const StopButton kStopButtons[4] = {{IDC_SW_STOP_RIGHT, TRIGGER_RIGHT},
 CSwitchSet::CSwitchSet(SwitchRecord* record, int32_t pageMessage, HINSTANCE instance,
                        VoVFile* store, CRecordUsers* users, uint32_t threadId, uint32_t messageId)
     : CCategoryPage(&record->head, pageMessage, instance, store, users, threadId, messageId)
-{
-}
+{}
 
 int CSwitchSet::OnInitDialog(HWND, void*, WPARAM)
 {

@@ -18,11 +18,10 @@ const Preset kPresets[6] = {{30, 330, 4},  {50, 360, 3},  {70, 420, 3},
 
 } // namespace
 
-CWbSet::CWbSet(WheelBoosterRecord* record, int32_t pageMessage, HINSTANCE instance,
-               VoVFile* store, CRecordUsers* users, uint32_t threadId, uint32_t messageId)
+CWbSet::CWbSet(WheelBoosterRecord* record, int32_t pageMessage, HINSTANCE instance, VoVFile* store,
+               CRecordUsers* users, uint32_t threadId, uint32_t messageId)
     : CCategoryPage(&record->head, pageMessage, instance, store, users, threadId, messageId)
-{
-}
+{}
 
 void CWbSet::ShowTiming(HWND page)
 {

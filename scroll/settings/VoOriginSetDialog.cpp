@@ -33,10 +33,10 @@ int ForgetRecord(void* element, intptr_t, void* data)
 } // namespace
 
 VoOriginSetDialog::VoOriginSetDialog(HWND owner, HINSTANCE instance, VoVFile* store)
-    : VoWndBase(0), m_owner(owner), m_instance(instance), m_store(store), m_position(),
-      m_lists(), m_profileName(""), m_recordIds(nullptr),
-      m_comboIds{IDC_CD_BOOSTER, IDC_CD_SWITCH, IDC_CD_HANDS_FREE, IDC_CD_OPTION,
-                 IDC_CD_BOOMERANG},
+    : VoWndBase(0), m_owner(owner), m_instance(instance), m_store(store), m_position(), m_lists(),
+      m_profileName(""),
+      m_recordIds(nullptr), m_comboIds{IDC_CD_BOOSTER, IDC_CD_SWITCH, IDC_CD_HANDS_FREE,
+                                       IDC_CD_OPTION, IDC_CD_BOOMERANG},
       m_names(), m_deleting(0)
 {
     for (VoStrList*& list : m_lists)

@@ -32,10 +32,9 @@ void MoveDialogTo(HWND dialog, POINT position)
 }
 
 VoProfileDialog::VoProfileDialog(HWND owner, HINSTANCE instance, VoVFile* store)
-    : VoWndBase(0), m_owner(owner), m_instance(instance), m_store(store), m_chosen(),
-      m_position(), m_entryName(""), m_initialSelection(0)
-{
-}
+    : VoWndBase(0), m_owner(owner), m_instance(instance), m_store(store), m_chosen(), m_position(),
+      m_entryName(""), m_initialSelection(0)
+{}
 
 INT_PTR VoProfileDialog::Show(const char* entryName, int32_t initialSelection)
 {

@@ -64,8 +64,7 @@ public:
         MSG msg;
         for (int round = 0; round < 3; ++round) {
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (sheet_ && IsWindow(sheet_) && PropSheet_IsDialogMessage(sheet_, &msg))
-                    continue;
+                if (sheet_ && IsWindow(sheet_) && PropSheet_IsDialogMessage(sheet_, &msg)) continue;
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }

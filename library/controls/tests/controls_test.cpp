@@ -257,7 +257,9 @@ TEST(VoTextTest, CopiesWithinBoundsAndWholeCharacters)
     const char field[4] = {'a', '\x82', '\xA0', 'b'};
     char out[8];
     EXPECT_EQ(4u, VoCopyText(out, sizeof out, field, sizeof field));
-    EXPECT_EQ(std::string("a\x82\xA0" "b"), out);
+    EXPECT_EQ(std::string("a\x82\xA0"
+                          "b"),
+              out);
     EXPECT_EQ(1u, VoCopyText(out, 3, field, sizeof field)) << "half a character is dropped";
     EXPECT_EQ(std::string("a"), out);
     char text[] = "\x82\xA0\x82\xA0";

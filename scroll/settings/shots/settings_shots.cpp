@@ -31,8 +31,8 @@ bool SaveWindow(HWND window, const std::string& base)
               int(r.bottom - r.top));
     std::string done = base + ".done";
     DeleteFileA(done.c_str());
-    HANDLE out = CreateFileA((base + ".rect").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             0, nullptr);
+    HANDLE out =
+        CreateFileA((base + ".rect").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return false;
     DWORD n;
     WriteFile(out, text, DWORD(lstrlenA(text)), &n, nullptr);
@@ -116,13 +116,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             if (!SaveWindow(sheet.Sheet(), dir + "\\settings-" + names[i])) rc = 2;
         }
         HWND owner = sheet.Sheet();
-        std::thread profileShot(CaptureDialog, "プロファイルリスト", dir + "\\settings-profile-dialog");
+        std::thread profileShot(CaptureDialog, "プロファイルリスト",
+                                dir + "\\settings-profile-dialog");
         VoProfileDialog chooser(owner, instance, &store);
         chooser.Show("Edit", store.GetEntryIndex(LIST_SETLIST, 1));
         profileShot.join();
         int32_t ids[16] = {};
         store.GetAppSetIds(2, ids);
-        std::thread composeShot(CaptureDialog, "個別設定構成リスト", dir + "\\settings-compose-dialog");
+        std::thread composeShot(CaptureDialog, "個別設定構成リスト",
+                                dir + "\\settings-compose-dialog");
         VoOriginSetDialog composer(owner, instance, &store);
         composer.Show("流し読み", ids);
         composeShot.join();

@@ -24,8 +24,7 @@ public:
               });
               if (shown) steps(dialog);
           })
-    {
-    }
+    {}
     ~Driver() { thread_.join(); }
 
 private:
@@ -109,8 +108,8 @@ TEST_F(DialogsTest, RecordDeletionRelinksItsProfilesAndSurvivesCancel)
     EXPECT_EQ(0, store.FindAppSetId("default", CATEGORY_OPTION, SETTINGS_OWNER));
     EXPECT_EQ(0, ids[CATEGORY_OPTION]);
     for (const char* user : {"流し読み", "スクロール", "スクロール(キー無効）"})
-        EXPECT_EQ(0, RecordOf(store.FindIdByName(user, LIST_SETLIST, SETTINGS_OWNER),
-                              CATEGORY_OPTION))
+        EXPECT_EQ(0,
+                  RecordOf(store.FindIdByName(user, LIST_SETLIST, SETTINGS_OWNER), CATEGORY_OPTION))
             << user;
     EXPECT_EQ(7, RecordOf(store.FindIdByName("ホイール(P)", LIST_SETLIST, SETTINGS_OWNER),
                           CATEGORY_OPTION));

@@ -9,8 +9,7 @@ namespace {
 using votest::SettingsFixture;
 
 class PagesTest : public SettingsFixture
-{
-};
+{};
 
 // --- wheel booster -------------------------------------------------------------------------
 
@@ -194,8 +193,8 @@ TEST_F(PagesTest, OptionStyleChangesKeepTheOtherBits)
         uint32_t style;
         bool receivers, info;
     } const steps[] = {
-        {IDC_OP_WHEEL, 0x42, true, false}, {IDC_OP_TOP, 0xC2, true, false},
-        {IDC_OP_LINE, 0x92, false, false}, {IDC_OP_POST, 0x9E, false, false},
+        {IDC_OP_WHEEL, 0x42, true, false},    {IDC_OP_TOP, 0xC2, true, false},
+        {IDC_OP_LINE, 0x92, false, false},    {IDC_OP_POST, 0x9E, false, false},
         {IDC_OP_POSITION, 0x8E, false, true}, {IDC_OP_SCROLL, 0xAE, true, false},
         {IDC_OP_SELF, 0x2E, true, false},
     };
