@@ -59,12 +59,20 @@ KeyEvent::KeyEvent(const KeyEventPort* port, KeyEventIme* ime)
 KeyEvent::~KeyEvent()
 {
     // The thread types from the queue and the held keys: it ends first.
-    delete thread_;
-    thread_ = nullptr;
+    Shutdown();
     queue_.GetLock().Lock();
     while (LinkNode* node = queue_.GetFirst())
         queue_.Remove(&node);
     queue_.GetLock().Unlock();
+}
+
+void KeyEvent::Shutdown()
+{
+    if (!thread_) return;
+    // A thread left suspended (a 32-bit twin's) must run to see its stop.
+    thread_->SetSuspended(0);
+    delete thread_;
+    thread_ = nullptr;
 }
 
 int KeyEvent::BindIme(UINT controlMessage, HMODULE hookLibrary)

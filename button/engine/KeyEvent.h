@@ -39,6 +39,9 @@ public:
     int BindIme(UINT controlMessage, HMODULE hookLibrary);
     // Suspends (1) or resumes (0) the engine's thread.
     int Suspend(int flag);
+    // Ends the engine's thread (bounded); it calls into the hook library, so
+    // it ends before the library is freed. Nothing is typed afterwards.
+    void Shutdown();
 
     // The active entry of that name, the last one written winning; null when
     // none. The record lives in the active set: use it only while holding
