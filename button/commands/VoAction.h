@@ -18,10 +18,3 @@ public:
     // nonzero; else (0, "") and 0.
     intptr_t FindEntry(int32_t type, const char* name, int32_t* type2, char* name2);
 };
-
-// Stands in for a list the plug-in does not connect; never filled.
-class VoDammy : public VoCmdList
-{
-public:
-    VoDammy() : VoCmdList(0, "Dammy") {}
-};

@@ -116,6 +116,14 @@ int VoVkName::FindVkx(const char* name) const
     return FindIn(m_vkxNames, kVkxCount, name);
 }
 
+int VoVkName::GetKeyCode(const char* name) const
+{
+    int code = FindName(name);
+    if (code >= 0) return code;
+    int index = FindVkx(name);
+    return index >= 0 ? kVkxBase + index : -1;
+}
+
 int VoVkName::IsExtended(int code) const
 {
     if (code < 0 || code >= 256) code = 0;

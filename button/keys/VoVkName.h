@@ -14,6 +14,9 @@ public:
     int FindName(const char* name) const;
     // Index 0-7 of a "VKX_" name, -1 when none (or null).
     int FindVkx(const char* name) const;
+    // Code of a key name in a key step: the "VK_" code, else 256 + the
+    // "VKX_" index, else -1.
+    int GetKeyCode(const char* name) const;
     // 1 when the code is typed as an extended key; codes of 256 and above
     // read the entry of code 0.
     int IsExtended(int code) const;

@@ -6,6 +6,8 @@
 namespace {
 const wchar_t kDelimiters[] = L"[]=,+-:()/\">";
 const size_t kTokenMax = 511;
+// Longest piece of a line that one read takes.
+const size_t kPieceMax = 1022;
 
 bool IsBlank(wchar_t c)
 {
@@ -43,6 +45,11 @@ void VoTextLexer::Close()
     m_lines.clear();
     m_position = nullptr;
     m_lineDelimiter = 0;
+    // A reopened lexer starts at a fresh line, not in the middle of the last
+    // file's line.
+    m_previous = m_current = 0;
+    m_depth = m_count = 0;
+    m_token[0] = 0;
 }
 
 const wchar_t* VoTextLexer::ReadLine()
@@ -50,14 +57,25 @@ const wchar_t* VoTextLexer::ReadLine()
     m_line[0] = 0;
     if (!m_stream) return nullptr;
     for (;;) {
-        if (!fgets(m_line, 1023, m_stream)) {
+        if (!fgets(m_line, kPieceMax + 1, m_stream)) {
             m_line[0] = 0;
             break;
         }
         if (m_line[0] != 0 && m_line[0] != '\n') break;
     }
     size_t l = strlen(m_line);
-    if (l && m_line[l - 1] == '\n') m_line[--l] = 0;
+    if (l && m_line[l - 1] == '\n') {
+        m_line[--l] = 0;
+    } else if (l == kPieceMax) {
+        // The piece was cut by the buffer, maybe between a lead byte and its
+        // trail byte; a trail byte read on its own would pass for ASCII
+        // ("@", "[", "]"). Leave the lead byte to the next piece.
+        size_t i = 0;
+        while (i < l)
+            i += IsDBCSLeadByte(static_cast<BYTE>(m_line[i])) ? 2 : 1;
+        if (i > l && ungetc(static_cast<unsigned char>(m_line[l - 1]), m_stream) != EOF)
+            m_line[--l] = 0;
+    }
     if (l == 0) return nullptr;
     ToWide(m_line, m_wideLine, 1023);
     size_t wl = wcslen(m_wideLine);

@@ -98,3 +98,14 @@ int VoThread::Stop(DWORD timeoutMs)
     m_thread = nullptr;
     return result;
 }
+
+void VoThread::DrainPostedMessages()
+{
+    // The bound covers a queue that is refilled as fast as it is drained (a
+    // timer of the caller's own); what is left then is the caller's to read.
+    const int kMaxDrained = 10000;
+    MSG msg;
+    for (int i = 0; i < kMaxDrained; ++i) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) break;
+    }
+}

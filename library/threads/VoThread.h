@@ -31,6 +31,13 @@ public:
     // How long a resume waits for the new thread to make its message queue.
     static const DWORD kReadyTimeoutMs = 10000;
 
+protected:
+    // Empties the calling thread's queue of posted messages before a stop.
+    // Only posted ones: a pending paint of a visible window owned by the
+    // caller is never removed by PeekMessage, so draining "every message"
+    // would spin for as long as the window stays invalid.
+    static void DrainPostedMessages();
+
 private:
     static unsigned __stdcall Trampoline(void* self);
 

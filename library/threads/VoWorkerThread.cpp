@@ -10,9 +10,7 @@ VoWorkerThread::VoWorkerThread(VoThreadCallback callback, void* user, int32_t in
 
 VoWorkerThread::~VoWorkerThread()
 {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    DrainPostedMessages();
     Stop(1000);
 }
 

@@ -50,6 +50,11 @@ TEST(VoVkName, ExtendedSteps)
     EXPECT_EQ(-1, names.FindVkx("VKX_repeat"));
     EXPECT_EQ(-1, names.FindVkx("VK_A"));
     EXPECT_EQ(-1, names.FindVkx(nullptr));
+
+    EXPECT_EQ(263, names.GetKeyCode("VKX_REPEAT"));
+    EXPECT_EQ(256, names.GetKeyCode("VKX_NON"));
+    EXPECT_EQ(0x41, names.GetKeyCode("VK_A"));
+    EXPECT_EQ(-1, names.GetKeyCode("VK_CONTROLVK_C"));
 }
 
 TEST(VoVkName, ExtendedKeysAreExactlyTheirSixteenCodes)

@@ -270,3 +270,77 @@ TEST(VoTextLexer, ConversionsCutAtWholeCharacters)
 }
 
 } // namespace
+
+namespace {
+
+// The lines ReadLine hands out for a file, as ANSI text again.
+std::vector<std::string> Pieces(const std::string& content)
+{
+    LexerFile f(content);
+    VoTextLexer lexer;
+    EXPECT_EQ(1, lexer.Open(f.Path()));
+    std::vector<std::string> out;
+    while (const wchar_t* line = lexer.ReadLine()) {
+        char narrow[2048];
+        out.push_back(VoTextLexer::ToNarrow(line, narrow, sizeof(narrow)));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(VoTextLexer, LongLineIsNeverCutInsideADoubleByteCharacter)
+{
+    ASSERT_EQ(932u, GetACP());
+    // Trail bytes 0x40, 0x5B and 0x5D read alone are "@", "[" and "]".
+    struct Case
+    {
+        size_t letters;
+        const char* tail;
+        std::vector<std::string> pieces;
+    };
+    const std::string a1021(1021, 'a'), a1020(1020, 'a');
+    const Case cases[] = {
+        {1021, "ーb", {a1021, "ーb"}},
+        {1021, "院b", {a1021, "院b"}},
+        {1021, "云b", {a1021, "云b"}},
+        // The pair ends exactly at the cut: nothing moves.
+        {1020, "ーb", {a1020 + "ー", "b"}},
+        {1022, "ーb", {std::string(1022, 'a'), "ーb"}},
+    };
+    for (const Case& c : cases) {
+        std::string line = std::string(c.letters, 'a') + c.tail;
+        EXPECT_EQ(c.pieces, Pieces(line + "\n")) << c.letters << " " << c.tail;
+    }
+    // A token of the second piece is the whole text, not a section or an at sign.
+    LexerFile f(a1021 + "ー]b\n");
+    std::vector<Tok> t = f.Tokens();
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_EQ((Tok{TK_VALUE, "ー", 0, ']'}), t[3]);
+}
+
+TEST(VoTextLexer, ReopenedLexerStartsAtTheFirstToken)
+{
+    // Closed after the first token of a line, after a whole line, and at the end.
+    struct Case
+    {
+        const char* content;
+        int readBeforeClose;
+    };
+    const Case cases[] = {{"a,b\nc\n", 1}, {"a,b\nc\n", 3}, {"[s] x\n", 1}, {"a\n", 3}};
+    for (const Case& c : cases) {
+        LexerFile f(c.content);
+        VoTextLexer lexer;
+        ASSERT_EQ(1, lexer.Open(f.Path()));
+        char text[1024];
+        for (int i = 0; i < c.readBeforeClose; ++i)
+            lexer.ReadToken(text);
+        lexer.Close();
+        ASSERT_EQ(1, lexer.Open(f.Path()));
+        uint32_t previous = 0xEEEE, ending = 0xEEEE;
+        const int kind = lexer.ReadToken(text, &previous, &ending);
+        const Tok first = f.Tokens().front();
+        EXPECT_EQ(first, (Tok{kind, text, previous, ending}))
+            << c.content << " after " << c.readBeforeClose;
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -265,6 +266,133 @@ TEST(EventThread, RemovedStopEventLeavesStopToTheMessage)
     std::vector<Call> calls = rec.Snapshot();
     ASSERT_EQ(2u, calls.size());
     EXPECT_EQ(static_cast<WPARAM>(MAKEWPARAM(0, THM_STOP)), calls[1].wParam);
+}
+
+// The owner changes the set while the thread sits in its wait: the change
+// takes effect at once, with no message needed to wake the thread.
+TEST(EventThread, ChangesToTheSetReachAWaitingThreadAtOnce)
+{
+    Recorder rec;
+    VoEventThread t(&Recorder::Callback, &rec, "live set");
+    t.SetSuspended(0);
+    const UINT control = t.GetMessageId();
+    PostThreadMessageA(t.GetThreadId(), kProbe, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, 0) == 1; }));
+
+    HANDLE added = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    t.AddHandle(added);
+    SetEvent(added);
+    EXPECT_TRUE(WaitUntil([&] { return rec.Count(control, MAKEWPARAM(2, THM_HANDLE)) == 1; }))
+        << "an added handle is served without a message";
+
+    // Once RemoveHandle returns the thread no longer waits on the handle: a
+    // signal then stays unconsumed and unreported, and the caller may close it.
+    t.RemoveHandle(added);
+    SetEvent(added);
+    PostThreadMessageA(t.GetThreadId(), kProbe, 1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count(kProbe, 1) == 1; }));
+    EXPECT_EQ(1u, rec.Count(control, MAKEWPARAM(2, THM_HANDLE)));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(added, 0)) << "the removed handle was waited on";
+    CloseHandle(added);
+
+    // Removing and adding from the thread's own callback, as a watcher that
+    // re-arms itself does, neither blocks nor loses the new handle.
+    struct Rearm
+    {
+        Recorder rec;
+        VoEventThread* thread = nullptr;
+        HANDLE from = nullptr, to = nullptr;
+        static int Callback(void* user, uint32_t message, WPARAM wParam, LPARAM lParam)
+        {
+            Rearm* self = static_cast<Rearm*>(user);
+            if (message == kProbe && wParam == 7) {
+                self->thread->RemoveHandle(self->from);
+                self->thread->AddHandle(self->to);
+            }
+            return Recorder::Callback(&self->rec, message, wParam, lParam);
+        }
+    } rearm;
+    rearm.from = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    rearm.to = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    VoEventThread own(&Rearm::Callback, &rearm, "own set");
+    rearm.thread = &own;
+    own.AddHandle(rearm.from);
+    own.SetSuspended(0);
+    PostThreadMessageA(own.GetThreadId(), kProbe, 7, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rearm.rec.Count(kProbe, 7) == 1; }));
+    SetEvent(rearm.to);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return rearm.rec.Count(own.GetMessageId(), MAKEWPARAM(2, THM_HANDLE)) == 1; }));
+    EXPECT_EQ(reinterpret_cast<LPARAM>(rearm.to), rearm.rec.Snapshot().back().lParam);
+    EXPECT_EQ(2u, own.GetHandleCount());
+    own.RemoveHandle(rearm.to);
+    CloseHandle(rearm.from);
+    CloseHandle(rearm.to);
+}
+
+namespace {
+
+LRESULT CALLBACK PlainWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+// Builds a thread object on a thread that owns a visible window waiting for
+// its paint and a posted message, then deletes it there.
+template <typename Make> bool DeleteBesideAnUnpaintedWindow(Make make, bool* drained)
+{
+    struct Job
+    {
+        Make make;
+        bool drained;
+        static DWORD WINAPI Run(void* p)
+        {
+            Job* job = static_cast<Job*>(p);
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = &PlainWindowProc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "VoThreadsTestUnpainted";
+            RegisterClassA(&wc);
+            const int x = GetSystemMetrics(SM_CXSCREEN) - 40;
+            HWND wnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
+                                       WS_POPUP, x, 0, 30, 30, nullptr, nullptr, wc.hInstance,
+                                       nullptr);
+            ShowWindow(wnd, SW_SHOWNA);
+            InvalidateRect(wnd, nullptr, TRUE);
+            {
+                auto thread = job->make();
+                thread->SetSuspended(0);
+                PostThreadMessageA(GetCurrentThreadId(), kProbe, 0, 0);
+            }
+            MSG msg;
+            job->drained = !PeekMessageA(&msg, nullptr, kProbe, kProbe, PM_REMOVE);
+            DestroyWindow(wnd);
+            return 0;
+        }
+    } job{make, false};
+    HANDLE worker = CreateThread(nullptr, 0, &Job::Run, &job, 0, nullptr);
+    const bool ended = WaitForSingleObject(worker, kBoundMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateThread(worker, 1);
+    CloseHandle(worker);
+    *drained = job.drained;
+    return ended;
+}
+
+} // namespace
+
+TEST(ThreadDestructors, ReturnWhileTheDeletingThreadHasAWindowToPaint)
+{
+    Recorder rec;
+    bool drained = false;
+    EXPECT_TRUE(DeleteBesideAnUnpaintedWindow(
+        [&] { return std::make_unique<VoEventThread>(&Recorder::Callback, &rec, "event"); },
+        &drained))
+        << "VoEventThread";
+    EXPECT_TRUE(drained) << "VoEventThread leaves a posted message";
+    EXPECT_TRUE(DeleteBesideAnUnpaintedWindow(
+        [&] { return std::make_unique<VoWorkerThread>(&Recorder::Callback, &rec, 10); }, &drained))
+        << "VoWorkerThread";
+    EXPECT_TRUE(drained) << "VoWorkerThread leaves a posted message";
 }
 
 TEST(WorkerThread, TakesOneMessagePerPassAndCallsAfterEach)

@@ -1,0 +1,196 @@
+#include "SettingsFixture.h"
+
+#include "button/settings/ButtonSettings.h"
+#include "button/settings/VoDirWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+namespace {
+
+const char kDefault[] = "[CONFIG]\nKEYEVENT::HOTKEY = \"VK_Z\"\n[APP]\ndefault = @all\n"
+                        "[WHEELKEY]\n@all\nKeep = ENABLE(1,2,3,4,5)\n";
+const char kCustom[] = "[APP]\nNOTEPAD = @edit\n[WHEELKEY]\n@edit\nMid = CLICK(3)\n";
+
+void RemoveTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = data.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + "\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// A plug-in folder with its PRT default, and a settings folder that does not
+// exist yet, as on a user's first start.
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = TempFolder() + "vo_settings_" + std::to_string(GetCurrentProcessId());
+        RemoveTree(root);
+        CreateDirectoryA(root.c_str(), nullptr);
+        CreateDirectoryA((root + "\\plugin").c_str(), nullptr);
+        CreateDirectoryA((root + "\\plugin\\PRT").c_str(), nullptr);
+        plugin = root + "\\plugin\\knobix64.dll";
+        defaultPath = root + "\\plugin\\PRT\\knobix64.txt";
+        ASSERT_TRUE(WriteText(defaultPath, kDefault));
+        folder = root + "\\appdata\\Vorlanthe\\Tapwarden";
+        settings = folder + "\\knobix64.txt";
+    }
+    void TearDown() override { RemoveTree(root); }
+
+    int Load(int mayCopyDefault, const char* foreground = nullptr)
+    {
+        hotkey = -99;
+        return LoadSettings(lists.Set(), settings.c_str(), plugin.c_str(), &hotkey, mayCopyDefault,
+                            foreground);
+    }
+
+    // Every reload that the signals after a change give, until the folder
+    // has been quiet for a while.
+    int Reloads(VoDirWatch& watch, DWORD firstWait = 15000)
+    {
+        int reloads = 0;
+        DWORD wait = firstWait;
+        while (WaitForSingleObject(watch.GetHandle(), wait) == WAIT_OBJECT_0) {
+            reloads += watch.Check();
+            wait = 1500;
+        }
+        return reloads;
+    }
+
+    std::string root, plugin, defaultPath, folder, settings;
+    ButtonLists lists;
+    int32_t hotkey = 0;
+};
+
+} // namespace
+
+TEST(SettingsPaths, SettingsAndDefaultFilesAreNamedAfterThePlugin)
+{
+    char appData[MAX_PATH];
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData)));
+    char out[MAX_PATH];
+    ASSERT_EQ(1, BuildSettingsPath("C:\\Program Files\\Veltrane\\knobix64.dll", out));
+    EXPECT_EQ(std::string(appData) + "\\Vorlanthe\\Tapwarden\\knobix64.txt", out);
+    ASSERT_EQ(1, BuildSettingsPath("C:\\x\\knobix.dll", out));
+    EXPECT_EQ(std::string(appData) + "\\Vorlanthe\\Tapwarden\\knobix.txt", out);
+    ASSERT_EQ(1, BuildDefaultPath("C:\\Program Files\\Veltrane\\knobix64.dll", out));
+    EXPECT_STREQ("C:\\Program Files\\Veltrane\\PRT\\knobix64.txt", out);
+    EXPECT_EQ(0, BuildDefaultPath("", out));
+    EXPECT_STREQ("", out);
+}
+
+TEST_F(SettingsFileTest, FirstStartCreatesTheFolderCopiesTheDefaultAndIsWatched)
+{
+    VoDirWatch watch;
+    EXPECT_EQ(0, watch.Start(settings.c_str())); // no folder yet
+    ASSERT_EQ(1, Load(1));
+    EXPECT_EQ(0x5A, hotkey);
+    EXPECT_EQ(kDefault, ReadText(settings));
+    EXPECT_NE(nullptr, lists.registry.FindNamedRecord("default", 1));
+
+    // Once the folder exists the watch starts, and an edit is seen.
+    ASSERT_EQ(1, watch.Start(settings.c_str()));
+    ASSERT_TRUE(WriteText(settings, kCustom));
+    EXPECT_EQ(1, Reloads(watch));
+}
+
+TEST_F(SettingsFileTest, AnExistingFileIsNeverOverwritten)
+{
+    VoPathname::CreateDirs(settings.c_str());
+    ASSERT_TRUE(WriteText(settings, kCustom));
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_EQ(1, Load(1, "notepad"));
+        EXPECT_EQ(0, hotkey);
+        EXPECT_EQ(kCustom, ReadText(settings));
+    }
+    // The foreground program's entry is applied by the load.
+    EXPECT_EQ(1, lists.wheelKey.ActiveSet().GetCount());
+
+    // A file that exists but cannot be opened is left alone, and the entries
+    // of the last good load stay, at a start and at a reload.
+    HANDLE locked = CreateFileA(settings.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, locked);
+    EXPECT_EQ(0, Load(1));
+    EXPECT_EQ(0, Load(0));
+    CloseHandle(locked);
+    EXPECT_EQ(kCustom, ReadText(settings));
+    EXPECT_EQ(1u, AllRecords(lists.wheelKey).size());
+    EXPECT_NE(nullptr, lists.registry.FindNamedRecord("NOTEPAD", 1));
+}
+
+TEST_F(SettingsFileTest, NothingToReadFails)
+{
+    // A reload never copies the default.
+    EXPECT_EQ(0, Load(0));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(settings.c_str()));
+    // Without the PRT folder a first start has nothing to load.
+    DeleteFileA(defaultPath.c_str());
+    EXPECT_EQ(0, Load(1));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(settings.c_str()));
+}
+
+TEST_F(SettingsFileTest, EachSaveOfTheSettingsFileReloadsOnce)
+{
+    VoPathname::CreateDirs(settings.c_str());
+    ASSERT_TRUE(WriteText(settings, kDefault));
+    VoDirWatch watch;
+    ASSERT_EQ(1, watch.Start(settings.c_str()));
+    uint64_t time = 0;
+    EXPECT_EQ(1, watch.ReadFileTime(&time));
+    EXPECT_NE(0u, time);
+
+    // A save in place.
+    ASSERT_TRUE(WriteText(settings, kCustom));
+    EXPECT_EQ(1, Reloads(watch));
+
+    // A second save 50 ms after the first, same size, is not dropped.
+    std::string again(kCustom);
+    again[again.size() - 2] = '4';
+    ASSERT_TRUE(WriteText(settings, kDefault));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch.GetHandle(), 15000));
+    EXPECT_EQ(1, watch.Check());
+    Sleep(50);
+    ASSERT_TRUE(WriteText(settings, kCustom));
+    EXPECT_EQ(1, Reloads(watch));
+    Sleep(50);
+    ASSERT_TRUE(WriteText(settings, again));
+    EXPECT_EQ(1, Reloads(watch));
+
+    // A save through a temporary file renamed over the settings file.
+    std::string temp = folder + "\\knobix64.txt.tmp";
+    ASSERT_TRUE(WriteText(temp, kDefault));
+    ASSERT_TRUE(MoveFileExA(temp.c_str(), settings.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(1, Reloads(watch));
+
+    // Saving another file in the folder reloads nothing.
+    ASSERT_TRUE(WriteText(folder + "\\other.txt", "x"));
+    EXPECT_EQ(0, Reloads(watch));
+    watch.Stop();
+    EXPECT_EQ(INVALID_HANDLE_VALUE, watch.GetHandle());
+}
+
+TEST(VoDirWatch, SamePathIgnoresCaseAndLeavesBothTextsAlone)
+{
+    // Literals live in read-only memory: a comparison that wrote to them
+    // would fault here.
+    EXPECT_EQ(1, VoDirWatch::SamePath("C:\\Users\\a\\knobix64.txt", "c:\\users\\A\\KNOBIX64.TXT"));
+    EXPECT_EQ(0, VoDirWatch::SamePath("C:\\a.txt", "C:\\b.txt"));
+    char text[] = "c:\\x";
+    EXPECT_EQ(1, VoDirWatch::SamePath(text, "C:\\X"));
+    EXPECT_STREQ("c:\\x", text);
+}
