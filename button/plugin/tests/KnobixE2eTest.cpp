@@ -1,0 +1,152 @@
+// End to end: the real host with both plug-ins from the product folder, a
+// sink program in front, real mouse input; what the sink receives is what a
+// user's program would.
+#include "tests/e2e/E2eFixture.h"
+
+#include <shlobj.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+#ifdef _WIN64
+const char kSettingsFile[] = "knobix64.txt";
+#else
+const char kSettingsFile[] = "knobix.txt";
+#endif
+
+const DWORD kGestureMs = 30000;
+
+class KnobixE2e : public e2e::E2eFixture
+{
+protected:
+    void TearDown() override
+    {
+        StopSink();
+        E2eFixture::TearDown();
+    }
+
+    static std::string SettingsPath()
+    {
+        char appData[MAX_PATH] = {};
+        SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+        std::string folder = std::string(appData) + "\\Vorlanthe";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        folder += "\\Tapwarden";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        return folder + "\\" + kSettingsFile;
+    }
+    // Writes the settings text the way an editor saves it.
+    static void WriteSettings(const std::string& text)
+    {
+        std::ofstream out(SettingsPath(), std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    bool StartSink(const char* title)
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        m_log = std::string(temp) + "knobix_sink_" + title + ".log";
+        DeleteFileA(m_log.c_str());
+        std::string line = "\"" + e2e::WindowsPath("VO_BIN_DIR") + "\\knobix_sink.exe\" \"" + m_log +
+                           "\" " + title;
+        STARTUPINFOA si = {sizeof si};
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                            &m_sink))
+            return false;
+        if (!e2e::WaitUntil([&] { return Log().find("ready") != std::string::npos; }, 30000))
+            return false;
+        m_window = nullptr;
+        e2e::WaitUntil([&] { return (m_window = FindWindowA("KnobixSink", title)) != nullptr; },
+                       10000);
+        return m_window != nullptr;
+    }
+    void StopSink()
+    {
+        if (!m_sink.hProcess) return;
+        if (m_window) PostMessageA(m_window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(m_sink.hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(m_sink.hProcess, 1);
+        CloseHandle(m_sink.hProcess);
+        CloseHandle(m_sink.hThread);
+        m_sink = {};
+    }
+    std::string Log() const
+    {
+        std::ifstream in(m_log, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool LogHas(const std::string& what, DWORD timeoutMs = kGestureMs) const
+    {
+        return e2e::WaitUntil([&] { return Log().find(what) != std::string::npos; }, timeoutMs);
+    }
+    // The sink in front with the cursor on it, as a user would have it.
+    void Front()
+    {
+        SetForegroundWindow(m_window);
+        const POINT p = CentreOf(m_window);
+        MoveCursor(p.x, p.y);
+        e2e::WaitUntil([&] { return GetForegroundWindow() == m_window; }, 10000);
+    }
+    void MiddleClick() { Click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }
+
+    PROCESS_INFORMATION m_sink = {};
+    HWND m_window = nullptr;
+    std::string m_log;
+};
+
+std::string MiddleClickTypes(const char* key)
+{
+    return std::string("[CONFIG]\r\nKEYEVENT::HOTKEY = \"VK_Q\"\r\n"
+                       "[APP]\r\ndefault = @common\r\n"
+                       "[WHEELKEY]\r\n@common\r\nMid = CLICK(3)\r\n"
+                       "[KEYEVENT]\r\n@common\r\nTyped = ") +
+           key +
+           "\r\n"
+           "[ACTION]\r\n@common\r\nWHEELKEY::Mid, KEYEVENT::Typed\r\n";
+}
+
+TEST_F(KnobixE2e, MiddleClickTypesTheMappedKeysAndFollowsEdits)
+{
+    WriteSettings(MiddleClickTypes("VK_A"));
+    ASSERT_TRUE(StartSink("SinkOne"));
+    ASSERT_TRUE(StartHost());
+    Front();
+
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 65 0")) << Log();
+    // The mapped button is the plug-in's: the sink sees the swallowed
+    // message, never the button itself.
+    EXPECT_TRUE(LogHas("carrier0")) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("mbuttondown")) << Log();
+
+    // An editor's save changes the mapping at once; an extended key keeps
+    // its bit on the way.
+    WriteSettings(MiddleClickTypes("VK_RIGHT"));
+    Sleep(300);
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 39 1")) << Log();
+
+    EXPECT_TRUE(StopHost());
+}
+
+TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)
+{
+    WriteSettings(MiddleClickTypes("VK_A") + "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(3)\r\n");
+    ASSERT_TRUE(StartSink("SinkTwo"));
+    ASSERT_TRUE(StartHost());
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("mbuttondown")) << Log();
+    Sleep(2000); // longer than the click wait: a key would have arrived
+    EXPECT_EQ(std::string::npos, Log().find("key 65")) << Log();
+    EXPECT_TRUE(StopHost());
+}
+
+} // namespace
