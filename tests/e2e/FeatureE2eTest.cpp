@@ -195,12 +195,14 @@ TEST_F(FeatureE2e, BoosterAddsLinesForFastNotches)
     ASSERT_GE(start, 0);
 
     // Slow: a pause above the regrip time before each notch.
+    // The booster times a notch when the target's process takes it, so the
+    // pause counts from the moment the last one was seen to scroll: a busy
+    // machine that delays a notch cannot bring two of them together.
     for (int i = 0; i < 4; ++i) {
-        const DWORD at = GetTickCount();
         const int before = Position();
         TurnWheel(-kNotch);
         ASSERT_TRUE(WaitUntil([&] { return Position() != before; }));
-        PaceUntil(at + 700);
+        PaceUntil(GetTickCount() + 700);
     }
     const int afterSlow = Settled();
     const int slow = afterSlow - start;
@@ -287,6 +289,9 @@ TEST_F(FeatureE2e, BoomerangShowsBelowTheCursorTranslucentAndHidesAfterItsTime)
     POINT cursor = {};
     GetCursorPos(&cursor);
 
+    // Finding the target shows the popup too; its time must have run out, or
+    // the notch below would be measured against that earlier showing.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }, 20000));
     TurnWheel(-kNotch);
     const DWORD notch = GetTickCount();
     RECT r = {};
