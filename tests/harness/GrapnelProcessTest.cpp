@@ -851,11 +851,15 @@ TEST_F(GrapnelProcess, IgnoredWindowNeverBecomesTheHitWindow)
     ASSERT_TRUE(Aim(child));
     size_t r = s_recorder->Mark();
     const POINT o = harness::Centre(other);
+    // Moves over a window that is not watched are not reported; the block's
+    // last move point shows that the probe's hook has taken each one.
     for (int i = 0; i < 3; ++i) {
-        const size_t moves = s_recorder->Matching(r, HPM_MOUSEMOVE).size();
+        POINT c = {o.x + 9 * i, o.y};
+        ScreenToClient(other, &c);
+        s_block->lastMoveX = INT32_MIN;
         harness::MoveCursor(o.x + 9 * i, o.y);
-        ASSERT_TRUE(
-            WaitUntil([&] { return s_recorder->Matching(r, HPM_MOUSEMOVE).size() > moves; }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return s_block->lastMoveX == c.x && s_block->lastMoveY == c.y; }));
     }
     Barrier();
     for (const Notification& n : s_recorder->Matching(r, HPM_SETCURSOR))
