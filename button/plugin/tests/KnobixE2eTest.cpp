@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,24 @@ protected:
         e2e::WaitUntil([&] { return GetForegroundWindow() == m_window; }, 10000);
     }
     void MiddleClick() { Click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }
+    static void SideClick()
+    {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_MOUSE;
+        in[0].mi.dwFlags = MOUSEEVENTF_XDOWN;
+        in[1].mi.dwFlags = MOUSEEVENTF_XUP;
+        in[0].mi.mouseData = in[1].mi.mouseData = XBUTTON1;
+        SendInput(2, in, sizeof(INPUT));
+    }
+    // The key lines the sink logged, in order.
+    std::vector<std::string> Keys() const
+    {
+        std::vector<std::string> keys;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, 4, "key ") == 0) keys.push_back(line);
+        return keys;
+    }
 
     PROCESS_INFORMATION m_sink = {};
     HWND m_window = nullptr;
@@ -127,24 +146,42 @@ TEST_F(KnobixE2e, MiddleClickTypesTheMappedKeysAndFollowsEdits)
 
     // An editor's save changes the mapping at once; an extended key keeps
     // its bit on the way.
+    // The save reaches the plug-in through its folder watcher; until the
+    // reload a click still types the old key, so the click is repeated,
+    // each time once the previous one has typed, until the new key comes.
+    ASSERT_TRUE(LogHas("key 65 0")) << Log();
     WriteSettings(MiddleClickTypes("VK_RIGHT"));
-    Sleep(300);
-    Front();
-    MiddleClick();
-    EXPECT_TRUE(LogHas("key 39 1")) << Log();
+    std::string last;
+    const DWORD start = GetTickCount();
+    while (last != "key 39 1" && GetTickCount() - start < 120000) {
+        const size_t typed = Keys().size();
+        Front();
+        MiddleClick();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return Keys().size() > typed; }, kGestureMs)) << Log();
+        last = Keys().back();
+        ASSERT_TRUE(last == "key 65 0" || last == "key 39 1") << Log();
+    }
+    EXPECT_EQ("key 39 1", last) << Log();
 
     EXPECT_TRUE(StopHost());
 }
 
 TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)
 {
-    WriteSettings(MiddleClickTypes("VK_A") + "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(3)\r\n");
+    WriteSettings(MiddleClickTypes("VK_A") +
+                  "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(3)\r\nSide = CLICK(4)\r\n"
+                  "[KEYEVENT]\r\n@common\r\nMark = VK_B\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Side, KEYEVENT::Mark\r\n");
     ASSERT_TRUE(StartSink("SinkTwo"));
     ASSERT_TRUE(StartHost());
     Front();
     MiddleClick();
     EXPECT_TRUE(LogHas("mbuttondown")) << Log();
-    Sleep(2000); // longer than the click wait: a key would have arrived
+    // A mapped side-button click after it goes through the same click wait
+    // and key queue: once its key is there, a key of the middle click
+    // would have come before it.
+    SideClick();
+    ASSERT_TRUE(LogHas("key 66 0")) << Log();
     EXPECT_EQ(std::string::npos, Log().find("key 65")) << Log();
     EXPECT_TRUE(StopHost());
 }
