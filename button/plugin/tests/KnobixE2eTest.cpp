@@ -46,14 +46,15 @@ protected:
         out << text;
     }
 
-    bool StartSink(const char* title)
+    static std::string SinkProgram() { return e2e::WindowsPath("VO_BIN_DIR") + "\\knobix_sink.exe"; }
+    // program: the sink's executable, or a copy of it under another name.
+    bool StartSink(const char* title, const std::string& program = SinkProgram())
     {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
         m_log = std::string(temp) + "knobix_sink_" + title + ".log";
         DeleteFileA(m_log.c_str());
-        std::string line = "\"" + e2e::WindowsPath("VO_BIN_DIR") + "\\knobix_sink.exe\" \"" + m_log +
-                           "\" " + title;
+        std::string line = "\"" + program + "\" \"" + m_log + "\" " + title;
         STARTUPINFOA si = {sizeof si};
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                             &m_sink))
@@ -87,12 +88,19 @@ protected:
         return e2e::WaitUntil([&] { return Log().find(what) != std::string::npos; }, timeoutMs);
     }
     // The sink in front with the cursor on it, as a user would have it.
+    // The host's start may take the foreground back, so it is asked for
+    // until the sink holds it.
     void Front()
     {
-        SetForegroundWindow(m_window);
         const POINT p = CentreOf(m_window);
         MoveCursor(p.x, p.y);
-        e2e::WaitUntil([&] { return GetForegroundWindow() == m_window; }, 10000);
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                if (GetForegroundWindow() == m_window) return true;
+                SetForegroundWindow(m_window);
+                return false;
+            },
+            20000));
     }
     void MiddleClick() { Click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }
     static void SideClick()
@@ -183,6 +191,37 @@ TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)
     SideClick();
     ASSERT_TRUE(LogHas("key 66 0")) << Log();
     EXPECT_EQ(std::string::npos, Log().find("key 65")) << Log();
+    EXPECT_TRUE(StopHost());
+}
+
+TEST_F(KnobixE2e, EachProgramGetsItsOwnAppEntryOrTheDefault)
+{
+    WriteSettings("[APP]\r\ndefault = @common\r\nKNOBIX_SINK = @sink\r\n"
+                  "[WHEELKEY]\r\n@common\r\nMid = CLICK(3)\r\n@sink\r\nMid = CLICK(3)\r\n"
+                  "[KEYEVENT]\r\n@common\r\nTyped = VK_D\r\n@sink\r\nTyped = VK_S\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Mid, KEYEVENT::Typed\r\n"
+                  "@sink\r\nWHEELKEY::Mid, KEYEVENT::Typed\r\n");
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string other = std::string(temp) + "knobix_other.exe";
+    ASSERT_TRUE(CopyFileA(SinkProgram().c_str(), other.c_str(), FALSE));
+    ASSERT_TRUE(StartHost());
+
+    // The program with an entry of its own gets that entry...
+    ASSERT_TRUE(StartSink("SinkOwn"));
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 83 0")) << Log();
+    StopSink();
+
+    // ...and one without gets the default entry.
+    ASSERT_TRUE(StartSink("SinkOther", other));
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 68 0")) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("key 83")) << Log();
+    StopSink();
+    DeleteFileA(other.c_str());
     EXPECT_TRUE(StopHost());
 }
 
