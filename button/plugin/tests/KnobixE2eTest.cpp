@@ -225,4 +225,28 @@ TEST_F(KnobixE2e, EachProgramGetsItsOwnAppEntryOrTheDefault)
     EXPECT_TRUE(StopHost());
 }
 
+TEST_F(KnobixE2e, LaunchEntryRunsItsProgramWithItsParameters)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string marker = std::string(temp) + "knobix_launched.txt";
+    DeleteFileA(marker.c_str());
+    WriteSettings("[APP]\r\ndefault = @common\r\n"
+                  "[WHEELKEY]\r\n@common\r\nMid = CLICK(3)\r\n"
+                  "[LAUNCH]\r\n@common\r\nRun = EXEC, \"" +
+                  e2e::WindowsPath("VO_BIN_DIR") + "\\launch_marker.exe\" \"" + marker +
+                  "\"\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Mid, LAUNCH::Run\r\n");
+    ASSERT_TRUE(StartSink("SinkLaunch"));
+    ASSERT_TRUE(StartHost());
+    Front();
+    MiddleClick();
+    // The marker program writes its file only when it ran with the file's
+    // name as its parameter.
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, kGestureMs));
+    DeleteFileA(marker.c_str());
+    EXPECT_TRUE(StopHost());
+}
+
 } // namespace
