@@ -249,4 +249,40 @@ TEST_F(KnobixE2e, LaunchEntryRunsItsProgramWithItsParameters)
     EXPECT_TRUE(StopHost());
 }
 
+// A menu window on screen that this test did not open.
+HWND VisibleMenu()
+{
+    HWND menu = nullptr;
+    while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(menu, &pid);
+        if (IsWindowVisible(menu) && pid != GetCurrentProcessId()) return menu;
+    }
+    return nullptr;
+}
+
+TEST_F(KnobixE2e, SettingsHotkeyOpensTheHostsMenu)
+{
+    // The host's own key is Z; the settings name Q.
+    WriteSettings(MiddleClickTypes("VK_A"));
+    ASSERT_TRUE(StartHost());
+    ASSERT_EQ(nullptr, VisibleMenu());
+    const WORD keys[4] = {VK_LWIN, 'Q', 'Q', VK_LWIN};
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = keys[i];
+        in[i].ki.dwFlags = (i >= 2 ? KEYEVENTF_KEYUP : 0) | (keys[i] == VK_LWIN ? KEYEVENTF_EXTENDEDKEY : 0);
+    }
+    ASSERT_EQ(4u, SendInput(4, in, sizeof(INPUT)));
+    HWND menu = nullptr;
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (menu = VisibleMenu()) != nullptr; }, kGestureMs));
+    if (menu) {
+        Key(VK_ESCAPE, true);
+        Key(VK_ESCAPE, false);
+        EXPECT_TRUE(e2e::WaitUntil([&] { return VisibleMenu() == nullptr; }, kGestureMs));
+    }
+    EXPECT_TRUE(StopHost());
+}
+
 } // namespace
