@@ -72,6 +72,34 @@ std::vector<Typed> WaitKeys(size_t n, DWORD timeoutMs)
     }
 }
 
+const char kMarker[] = "Marker";
+
+void AddMarker(VoCmdList& keys, int32_t group)
+{
+    AddSteps(keys, group, kMarker, {{KS_PRESS | KS_RELEASE, kMarkerKey, 0}});
+}
+
+std::string TypedBeforeMarker(KeyEvent& keys, DWORD timeoutMs)
+{
+    const size_t already = W().Keys().size();
+    if (keys.QueueNamed(kMarker) <= 0) return "no marker: not queued";
+    const std::string tail = "M+ M-";
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const std::vector<Typed> all = W().Keys();
+        const std::string typed = Describe(all);
+        if (all.size() >= already + 2 && typed.compare(typed.size() - tail.size(), tail.size(), tail) == 0) {
+            std::string before = typed.substr(0, typed.size() - tail.size());
+            const size_t last = before.rfind(tail + " ");
+            if (last != std::string::npos) before.erase(0, last + tail.size() + 1);
+            if (!before.empty()) before.pop_back(); // the space before the marker
+            return before;
+        }
+        if (GetTickCount() - start > timeoutMs) return "no marker: " + typed;
+        Sleep(10);
+    }
+}
+
 std::string Describe(const std::vector<Typed>& keys)
 {
     std::string out;

@@ -71,6 +71,16 @@ std::vector<Typed> WaitKeys(size_t n, DWORD timeoutMs = 10000);
 std::string Describe(const std::vector<Typed>& keys);
 
 void AddSteps(VoCmdList& list, int32_t group, const char* name, std::vector<KeyStep> steps);
+
+// The marker entry: one tap of kMarkerKey, named kMarker.
+extern const char kMarker[];
+const uint8_t kMarkerKey = 'M';
+void AddMarker(VoCmdList& keys, int32_t group);
+// Queues the marker behind whatever the engine has queued and waits
+// (bounded) for its key: everything typed since the previous marker is
+// what the earlier pieces typed, with nothing left to come. Returns those keys described,
+// or "no marker: ..." when the marker never arrived.
+std::string TypedBeforeMarker(KeyEvent& keys, DWORD timeoutMs = 10000);
 void AddAction(VoCmdList& list, int32_t group, const char* gesture, int32_t type, const char* target);
 void Select(VoCmdList& list, std::vector<int32_t> ids);
 

@@ -68,6 +68,7 @@ protected:
     void Run(std::vector<KeyStep> steps)
     {
         AddSteps(*engine_, 1, "Seq", steps);
+        AddMarker(*engine_, 1);
         Select(*engine_, {1});
         ASSERT_GT(engine_->QueueNamed("Seq"), 0);
     }
@@ -88,9 +89,7 @@ TEST_F(KeyEventTest, ReleaseStepLetsGoOnceAndForgetsTheKey)
     // "VK_SHIFT+ -VK_SHIFT A": the release step is a key up only, and the
     // end of the piece has nothing left to release.
     Run({{kHold, VK_SHIFT, 0}, {KS_RELEASE, VK_SHIFT, 0}, {kTap, 'A', 0}});
-    WaitKeys(4);
-    Sleep(200);
-    EXPECT_EQ("#16+ #16- A+ A-", Describe(W().Keys()));
+    EXPECT_EQ("#16+ #16- A+ A-", TypedBeforeMarker(*engine_));
 }
 
 TEST_F(KeyEventTest, ExtendedBitFollowsTheKeyTable)
@@ -112,8 +111,7 @@ TEST_F(KeyEventTest, ImeStepBetweenKeysTypesOnlyTheKeys)
     EXPECT_EQ(1, ime_.opens.load());
     EXPECT_EQ(1, ime_.saves.load());
     EXPECT_EQ(1, ime_.restores.load());
-    Sleep(200);
-    EXPECT_EQ("A+ A- B+ B-", Describe(W().Keys()));
+    EXPECT_EQ("A+ A- B+ B-", TypedBeforeMarker(*engine_));
 }
 
 TEST_F(KeyEventTest, SilentImeHoldsTheRestOnlyForABoundedTime)
@@ -129,9 +127,7 @@ TEST_F(KeyEventTest, AltF4IsNotTypedIntoAnInvisibleForeground)
 {
     W().foregroundVisible = 0;
     Run({{kHold, VK_MENU, 0}, {kTap, VK_F4, 0}, {kTap, 'Z', 0}});
-    WaitKeys(4);
-    Sleep(300);
-    const std::string typed = Describe(W().Keys());
+    const std::string typed = TypedBeforeMarker(*engine_);
     EXPECT_EQ(0u, typed.find("#18+ #18- #18+ #18-")) << typed;
     EXPECT_EQ(std::string::npos, typed.find("#115")) << typed;
     EXPECT_EQ(std::string::npos, typed.find("Z")) << typed;

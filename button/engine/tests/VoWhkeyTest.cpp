@@ -39,6 +39,8 @@ protected:
         const char key[2] = {letter, 0};
         AddSteps(*keys_, 1, key, {{kTap, static_cast<uint8_t>(letter), 0}});
         AddAction(*action_, 1, name, 5, key);
+        if (!marked_) AddMarker(*keys_, 1);
+        marked_ = true;
     }
     void Activate()
     {
@@ -75,16 +77,13 @@ protected:
     void Down(uint32_t code) { engine_->OnButton(code, 0, W().hit); }
     void Up(uint32_t code) { engine_->OnButton(code, 0, nullptr); }
 
-    std::string TypedAfter(DWORD settleMs = 300)
-    {
-        Sleep(settleMs);
-        return Describe(W().Keys());
-    }
+    std::string TypedAfter() { return TypedBeforeMarker(*keys_); }
 
     std::unique_ptr<KeyEvent> keys_;
     std::unique_ptr<VoWhkey> engine_;
     std::unique_ptr<VoAction> action_;
     EngineLists lists_;
+    bool marked_ = false;
 };
 
 TEST_F(WhkeyTest, MiddleClickWaitsOutTheHookLibrarysDoubleClickLimit)
@@ -174,7 +173,7 @@ TEST_F(WhkeyTest, LongPressEndedByAWheelChordGivesNoClick)
     Click(2);
     Up(HPM_MBUTTONUP);
     RunUntil(9000);
-    EXPECT_EQ("A+ A-", Describe(WaitKeys(2)));
+    EXPECT_EQ("A+ A-", TypedAfter());
 }
 
 struct WheelCase
@@ -214,6 +213,7 @@ TEST_F(WhkeyTest, WheelPatternsAreRecordedPerChord)
             engine_->ClearAll();
             action_->ClearAll();
             keys_->ClearAll();
+            marked_ = false;
             W().Reset();
             Map("W", GK_RNDWHEEL, 3, 'W', static_cast<int32_t>(c.pattern));
             Activate();
@@ -276,7 +276,7 @@ TEST_F(WhkeyTest, StrayNotificationsCannotGrowTheEventList)
     RunUntil(20000);
     EXPECT_EQ(0, engine_->PendingEvents());
     EXPECT_EQ(0, engine_->Run(lists_));
-    EXPECT_EQ("", TypedAfter(100));
+    EXPECT_EQ("", TypedAfter());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,14 +46,15 @@ protected:
         out << text;
     }
 
-    bool StartSink(const char* title)
+    static std::string SinkProgram() { return e2e::WindowsPath("VO_BIN_DIR") + "\\knobix_sink.exe"; }
+    // program: the sink's executable, or a copy of it under another name.
+    bool StartSink(const char* title, const std::string& program = SinkProgram())
     {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
         m_log = std::string(temp) + "knobix_sink_" + title + ".log";
         DeleteFileA(m_log.c_str());
-        std::string line = "\"" + e2e::WindowsPath("VO_BIN_DIR") + "\\knobix_sink.exe\" \"" + m_log +
-                           "\" " + title;
+        std::string line = "\"" + program + "\" \"" + m_log + "\" " + title;
         STARTUPINFOA si = {sizeof si};
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                             &m_sink))
@@ -86,14 +88,39 @@ protected:
         return e2e::WaitUntil([&] { return Log().find(what) != std::string::npos; }, timeoutMs);
     }
     // The sink in front with the cursor on it, as a user would have it.
+    // The host's start may take the foreground back, so it is asked for
+    // until the sink holds it.
     void Front()
     {
-        SetForegroundWindow(m_window);
         const POINT p = CentreOf(m_window);
         MoveCursor(p.x, p.y);
-        e2e::WaitUntil([&] { return GetForegroundWindow() == m_window; }, 10000);
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] {
+                if (GetForegroundWindow() == m_window) return true;
+                SetForegroundWindow(m_window);
+                return false;
+            },
+            20000));
     }
     void MiddleClick() { Click(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP); }
+    static void SideClick()
+    {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_MOUSE;
+        in[0].mi.dwFlags = MOUSEEVENTF_XDOWN;
+        in[1].mi.dwFlags = MOUSEEVENTF_XUP;
+        in[0].mi.mouseData = in[1].mi.mouseData = XBUTTON1;
+        SendInput(2, in, sizeof(INPUT));
+    }
+    // The key lines the sink logged, in order.
+    std::vector<std::string> Keys() const
+    {
+        std::vector<std::string> keys;
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, 4, "key ") == 0) keys.push_back(line);
+        return keys;
+    }
 
     PROCESS_INFORMATION m_sink = {};
     HWND m_window = nullptr;
@@ -127,25 +154,134 @@ TEST_F(KnobixE2e, MiddleClickTypesTheMappedKeysAndFollowsEdits)
 
     // An editor's save changes the mapping at once; an extended key keeps
     // its bit on the way.
+    // The save reaches the plug-in through its folder watcher; until the
+    // reload a click still types the old key, so the click is repeated,
+    // each time once the previous one has typed, until the new key comes.
+    ASSERT_TRUE(LogHas("key 65 0")) << Log();
     WriteSettings(MiddleClickTypes("VK_RIGHT"));
-    Sleep(300);
-    Front();
-    MiddleClick();
-    EXPECT_TRUE(LogHas("key 39 1")) << Log();
+    std::string last;
+    const DWORD start = GetTickCount();
+    while (last != "key 39 1" && GetTickCount() - start < 120000) {
+        const size_t typed = Keys().size();
+        Front();
+        MiddleClick();
+        ASSERT_TRUE(e2e::WaitUntil([&] { return Keys().size() > typed; }, kGestureMs)) << Log();
+        last = Keys().back();
+        ASSERT_TRUE(last == "key 65 0" || last == "key 39 1") << Log();
+    }
+    EXPECT_EQ("key 39 1", last) << Log();
 
     EXPECT_TRUE(StopHost());
 }
 
 TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)
 {
-    WriteSettings(MiddleClickTypes("VK_A") + "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(3)\r\n");
+    WriteSettings(MiddleClickTypes("VK_A") +
+                  "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(3)\r\nSide = CLICK(4)\r\n"
+                  "[KEYEVENT]\r\n@common\r\nMark = VK_B\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Side, KEYEVENT::Mark\r\n");
     ASSERT_TRUE(StartSink("SinkTwo"));
     ASSERT_TRUE(StartHost());
     Front();
     MiddleClick();
     EXPECT_TRUE(LogHas("mbuttondown")) << Log();
-    Sleep(2000); // longer than the click wait: a key would have arrived
+    // A mapped side-button click after it goes through the same click wait
+    // and key queue: once its key is there, a key of the middle click
+    // would have come before it.
+    SideClick();
+    ASSERT_TRUE(LogHas("key 66 0")) << Log();
     EXPECT_EQ(std::string::npos, Log().find("key 65")) << Log();
+    EXPECT_TRUE(StopHost());
+}
+
+TEST_F(KnobixE2e, EachProgramGetsItsOwnAppEntryOrTheDefault)
+{
+    WriteSettings("[APP]\r\ndefault = @common\r\nKNOBIX_SINK = @sink\r\n"
+                  "[WHEELKEY]\r\n@common\r\nMid = CLICK(3)\r\n@sink\r\nMid = CLICK(3)\r\n"
+                  "[KEYEVENT]\r\n@common\r\nTyped = VK_D\r\n@sink\r\nTyped = VK_S\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Mid, KEYEVENT::Typed\r\n"
+                  "@sink\r\nWHEELKEY::Mid, KEYEVENT::Typed\r\n");
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string other = std::string(temp) + "knobix_other.exe";
+    ASSERT_TRUE(CopyFileA(SinkProgram().c_str(), other.c_str(), FALSE));
+    ASSERT_TRUE(StartHost());
+
+    // The program with an entry of its own gets that entry...
+    ASSERT_TRUE(StartSink("SinkOwn"));
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 83 0")) << Log();
+    StopSink();
+
+    // ...and one without gets the default entry.
+    ASSERT_TRUE(StartSink("SinkOther", other));
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 68 0")) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("key 83")) << Log();
+    StopSink();
+    DeleteFileA(other.c_str());
+    EXPECT_TRUE(StopHost());
+}
+
+TEST_F(KnobixE2e, LaunchEntryRunsItsProgramWithItsParameters)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    const std::string marker = std::string(temp) + "knobix_launched.txt";
+    DeleteFileA(marker.c_str());
+    WriteSettings("[APP]\r\ndefault = @common\r\n"
+                  "[WHEELKEY]\r\n@common\r\nMid = CLICK(3)\r\n"
+                  "[LAUNCH]\r\n@common\r\nRun = EXEC, \"" +
+                  e2e::WindowsPath("VO_BIN_DIR") + "\\launch_marker.exe\" \"" + marker +
+                  "\"\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Mid, LAUNCH::Run\r\n");
+    ASSERT_TRUE(StartSink("SinkLaunch"));
+    ASSERT_TRUE(StartHost());
+    Front();
+    MiddleClick();
+    // The marker program writes its file only when it ran with the file's
+    // name as its parameter.
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, kGestureMs));
+    DeleteFileA(marker.c_str());
+    EXPECT_TRUE(StopHost());
+}
+
+// A menu window on screen that this test did not open.
+HWND VisibleMenu()
+{
+    HWND menu = nullptr;
+    while ((menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(menu, &pid);
+        if (IsWindowVisible(menu) && pid != GetCurrentProcessId()) return menu;
+    }
+    return nullptr;
+}
+
+TEST_F(KnobixE2e, SettingsHotkeyOpensTheHostsMenu)
+{
+    // The host's own key is Z; the settings name Q.
+    WriteSettings(MiddleClickTypes("VK_A"));
+    ASSERT_TRUE(StartHost());
+    ASSERT_EQ(nullptr, VisibleMenu());
+    const WORD keys[4] = {VK_LWIN, 'Q', 'Q', VK_LWIN};
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = keys[i];
+        in[i].ki.dwFlags = (i >= 2 ? KEYEVENTF_KEYUP : 0) | (keys[i] == VK_LWIN ? KEYEVENTF_EXTENDEDKEY : 0);
+    }
+    ASSERT_EQ(4u, SendInput(4, in, sizeof(INPUT)));
+    HWND menu = nullptr;
+    EXPECT_TRUE(e2e::WaitUntil([&] { return (menu = VisibleMenu()) != nullptr; }, kGestureMs));
+    if (menu) {
+        Key(VK_ESCAPE, true);
+        Key(VK_ESCAPE, false);
+        EXPECT_TRUE(e2e::WaitUntil([&] { return VisibleMenu() == nullptr; }, kGestureMs));
+    }
     EXPECT_TRUE(StopHost());
 }
 
