@@ -333,6 +333,25 @@ bool E2eFixture::LaunchHost()
            m_hostWindow;
 }
 
+bool HostLoopAnswers(HWND mainWindow, const std::function<bool()>& running, DWORD timeoutMs)
+{
+    const UINT request = RegisterWindowMessageA("VO_HPM_REQ");
+    HWND receiver = CreateWindowA("STATIC", "receiver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  nullptr, nullptr);
+    bool answered = false;
+    PostMessageA(mainWindow, request, (WPARAM)0x706A << 16, (LPARAM)receiver);
+    WaitUntil(
+        [&] {
+            MSG msg;
+            while (PeekMessageA(&msg, receiver, request, request, PM_REMOVE))
+                if ((msg.wParam >> 16) == 0x706A) answered = true;
+            return answered || !running();
+        },
+        timeoutMs);
+    DestroyWindow(receiver);
+    return answered;
+}
+
 bool E2eFixture::StartHost()
 {
     if (!m_seeded && !SeedProfile()) {
@@ -359,20 +378,8 @@ bool E2eFixture::StartHost()
     }
     // The host enables the hooks after the start returned and then serves
     // its loop: a thread query answered proves both.
-    const UINT request = RegisterWindowMessageA("VO_HPM_REQ");
-    HWND receiver = CreateWindowA("STATIC", "receiver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                  nullptr, nullptr);
-    bool answered = false;
-    PostMessageA(m_hostWindow, request, (WPARAM)0x706A << 16, (LPARAM)receiver);
-    WaitUntil(
-        [&] {
-            MSG msg;
-            while (PeekMessageA(&msg, receiver, request, request, PM_REMOVE))
-                if ((msg.wParam >> 16) == 0x706A) answered = true;
-            return answered || !HostRunning();
-        },
-        kStartMs);
-    DestroyWindow(receiver);
+    const bool answered =
+        HostLoopAnswers(m_hostWindow, [&] { return HostRunning(); }, kStartMs);
     if (!answered) ADD_FAILURE() << "the host's loop did not answer";
     return !CheckNoBoxOrCrash() && answered;
 }

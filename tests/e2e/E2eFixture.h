@@ -59,6 +59,11 @@ struct ProductInfo
 };
 const ProductInfo& Product();
 
+// Asks a host's main window for its thread through the host's loop, within
+// `timeoutMs`; `running` ends the wait early once the host has gone. An answer
+// proves the loop serves requests (and so that the start returned).
+bool HostLoopAnswers(HWND mainWindow, const std::function<bool()>& running, DWORD timeoutMs);
+
 // One e2e_probe.exe process.
 class Probe
 {

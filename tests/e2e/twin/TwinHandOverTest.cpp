@@ -152,22 +152,7 @@ public:
     // The host's thread query through its loop: answered within the bound.
     bool Answers() const
     {
-        if (!Running()) return false;
-        const UINT request = RegisterWindowMessageA("VO_HPM_REQ");
-        HWND receiver = CreateWindowA("STATIC", "receiver", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                      nullptr, nullptr);
-        bool answered = false;
-        PostMessageA(m_main, request, (WPARAM)0x706A << 16, (LPARAM)receiver);
-        WaitUntil(
-            [&] {
-                MSG msg;
-                while (PeekMessageA(&msg, receiver, request, request, PM_REMOVE))
-                    if ((msg.wParam >> 16) == 0x706A) answered = true;
-                return answered || !Running();
-            },
-            kStartMs);
-        DestroyWindow(receiver);
-        return answered;
+        return Running() && HostLoopAnswers(m_main, [this] { return Running(); }, kStartMs);
     }
 
     // Exit through the tray menu's command: ended with code 0.
