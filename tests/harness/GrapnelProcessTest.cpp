@@ -58,8 +58,9 @@ struct UnseenWindow
         wc.lpfnWndProc = UnseenProc;
         wc.lpszClassName = "VoUnseen";
         RegisterClassA(&wc);
-        window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "VoUnseen", "",
-                                 WS_POPUP, 700, 450, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        window =
+            CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "VoUnseen", "",
+                            WS_POPUP, 700, 450, 200, 100, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(window, SW_SHOWNA);
     }
     ~UnseenWindow() { DestroyWindow(window); }
@@ -123,6 +124,19 @@ protected:
         ASSERT_TRUE(s_recorder->WaitForParam(mark, HPM_KEYUP, VK_NONCONVERT));
     }
 
+    // Runs a barrier and answers the cursor position its key message was
+    // stamped with.
+    POINT BarrierStamp()
+    {
+        const uint32_t mark = s_probe->Mark();
+        Barrier();
+        POINT p{-1, -1};
+        for (const probe::Event& e : s_probe->Events(mark, s_probe->Child(), WM_KEYUP))
+            if (e.wParam == VK_NONCONVERT)
+                p = {(short)LOWORD(e.messagePos), (short)HIWORD(e.messagePos)};
+        return p;
+    }
+
     // A screen point on `window` that none of its children covers.
     static POINT PointOn(HWND window)
     {
@@ -165,7 +179,8 @@ protected:
     // is first made the hit window) and waits until the probe's window
     // procedure has it, as a wheel message (passed) or as the carrier
     // (swallowed).
-    bool PostWheel(HWND window, UINT message, WPARAM wParam, bool* passed, const POINT* at = nullptr)
+    bool PostWheel(HWND window, UINT message, WPARAM wParam, bool* passed,
+                   const POINT* at = nullptr, POINT* stamped = nullptr)
     {
         POINT point;
         if (at) {
@@ -180,7 +195,15 @@ protected:
             return !s_probe->Events(mark, window, message).empty() ||
                    !s_probe->Events(mark, window, s_carrier).empty();
         });
-        *passed = !s_probe->Events(mark, window, message).empty();
+        auto as = s_probe->Events(mark, window, message);
+        auto swallowed = s_probe->Events(mark, window, s_carrier);
+        *passed = !as.empty();
+        if (stamped) {
+            const DWORD pos = !as.empty()          ? as[0].messagePos
+                              : !swallowed.empty() ? swallowed[0].messagePos
+                                                   : 0;
+            *stamped = {(short)LOWORD(pos), (short)HIWORD(pos)};
+        }
         return ok;
     }
 
@@ -490,14 +513,22 @@ TEST_F(GrapnelProcess, ScrollMessagesOfTheWatchedWindowAreCounted)
 
 // The legacy message's lParam is its sender's; the decision takes the point
 // where the wheel turned from the cursor position stamped on the message.
+// Wine's server stamps posted messages with its own idea of the cursor, which
+// lags the pointer until the windows under it have taken their pointer
+// events: the window the cursor rests on belongs to a program that retrieves
+// its input (a probe of the other bitness, which no hook library of this
+// build enters), and each wheel is posted once the stamp has caught up.
 TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
 {
+    const std::string otherBin = harness::WindowsPath("VO_OTHER_BIN_DIR");
+    if (GetFileAttributesA((otherBin + "\\vo_probe.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "the other architecture is not built: " << otherBin;
+    harness::ProbeProcess unseen;
+    ASSERT_TRUE(unseen.Start("grapnel_unseen", "unseen", otherBin));
     HWND child = s_probe->Child();
-    UnseenWindow unseen;
-    ASSERT_TRUE(IsWindowVisible(unseen.window));
     const UINT legacy = s_block->legacyWheelMessage;
     SendWmINfo(s_probe->Top(), -1, 0);
-    const POINT onChild = PointOn(child), onUnseen = harness::Centre(unseen.window);
+    const POINT onChild = PointOn(child), onUnseen = harness::Centre(unseen.Top());
     struct Case
     {
         const char* name;
@@ -512,11 +543,20 @@ TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Aim(child));
         ASSERT_TRUE(MoveCursorTo(c.cursor));
-        size_t r = s_recorder->Mark();
+        auto stampedAtCursor = [&](POINT p) {
+            return std::abs(p.x - c.cursor.x) <= 1 && std::abs(p.y - c.cursor.y) <= 1;
+        };
+        size_t r = 0;
         bool passed = c.reported;
-        ASSERT_TRUE(PostWheel(child, legacy, 120, &passed, &c.lParam));
+        POINT stamped{};
+        for (int attempt = 0; attempt < 5 && !stampedAtCursor(stamped); ++attempt) {
+            ASSERT_TRUE(WaitUntil([&] { return stampedAtCursor(BarrierStamp()); }, 10000));
+            r = s_recorder->Mark();
+            ASSERT_TRUE(PostWheel(child, legacy, 120, &passed, &c.lParam, &stamped));
+            Barrier();
+        }
+        ASSERT_TRUE(stampedAtCursor(stamped));
         EXPECT_EQ(!c.reported, passed);
-        Barrier();
         auto wheel = s_recorder->Matching(r, HPM_WHEEL);
         ASSERT_EQ(c.reported ? 1u : 0u, wheel.size());
         if (c.reported) {
@@ -546,8 +586,8 @@ TEST_F(GrapnelProcess, WheelActsOnlyOverTheHitWindow)
         {"point over a child of the hit window", top, PointOn(child), true},
         {"point over the hit window's parent", child, PointOn(top), false},
         {"point over a sibling of the hit window", top, PointOn(other), false},
-        {"point over another process's window, area stale", child,
-         harness::Centre(unseen.window), false},
+        {"point over another process's window, area stale", child, harness::Centre(unseen.window),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -745,7 +785,8 @@ TEST_F(GrapnelProcess, CaptureChangeOfTheWatchedWindowIsReported)
         SCOPED_TRACE(w == child ? "watched window" : "another window");
         ASSERT_TRUE(Aim(child));
         size_t r = s_recorder->Mark();
-        ASSERT_TRUE(SendMessageTimeoutA(w, WM_CAPTURECHANGED, 0, 0, SMTO_ABORTIFHUNG, 20000, &result));
+        ASSERT_TRUE(
+            SendMessageTimeoutA(w, WM_CAPTURECHANGED, 0, 0, SMTO_ABORTIFHUNG, 20000, &result));
         // The lost capture also asks for the next cursor position again.
         const POINT c = PointOn(child);
         harness::MoveCursor(c.x + 4, c.y + 6);
@@ -858,8 +899,8 @@ TEST_F(GrapnelProcess, IgnoredWindowNeverBecomesTheHitWindow)
         ScreenToClient(other, &c);
         s_block->lastMoveX = INT32_MIN;
         harness::MoveCursor(o.x + 9 * i, o.y);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return s_block->lastMoveX == c.x && s_block->lastMoveY == c.y; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return s_block->lastMoveX == c.x && s_block->lastMoveY == c.y; }));
     }
     Barrier();
     for (const Notification& n : s_recorder->Matching(r, HPM_SETCURSOR))

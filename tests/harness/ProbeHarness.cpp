@@ -88,20 +88,21 @@ HANDLE StartProbeProgram(std::string commandLine, const volatile LONG* ready)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
         return nullptr;
     CloseHandle(pi.hThread);
-    const bool started = WaitUntil([&] {
-        return *ready != 0 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0;
-    }) && *ready != 0;
+    const bool started =
+        WaitUntil(
+            [&] { return *ready != 0 || WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }) &&
+        *ready != 0;
     if (started) return pi.hProcess;
     TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hProcess);
     return nullptr;
 }
 
-bool ProbeProcess::Start(const char* name, const char* switches)
+bool ProbeProcess::Start(const char* name, const char* switches, const std::string& folder)
 {
     char mappingName[128];
     probe::MappingName(mappingName, sizeof mappingName, name);
@@ -110,7 +111,9 @@ bool ProbeProcess::Start(const char* name, const char* switches)
     if (!m_mapping) return false;
     m_shared = (probe::Shared*)MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (!m_shared) return false;
-    std::string line = "\"" + BinPath("vo_probe.exe") + "\" " + name;
+    const std::string program =
+        folder.empty() ? BinPath("vo_probe.exe") : folder + "\\vo_probe.exe";
+    std::string line = "\"" + program + "\" " + name;
     if (switches) line += std::string(" ") + switches;
     m_process = StartProbeProgram(line, &m_shared->ready);
     return m_process != nullptr;

@@ -41,9 +41,10 @@ public:
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
-    // Starts vo_probe.exe and waits until its windows exist; `switches`
-    // follow the name on its command line.
-    bool Start(const char* name, const char* switches = nullptr);
+    // Starts vo_probe.exe (from `folder`, a Windows path, or the build's bin
+    // folder) and waits until its windows exist; `switches` follow the name
+    // on its command line.
+    bool Start(const char* name, const char* switches = nullptr, const std::string& folder = {});
     void Stop();
 
     HWND Top() const { return (HWND)(uintptr_t)m_shared->top; }

@@ -14,7 +14,7 @@ struct Event
     uint32_t sequence; // 1-based position in the log
     uint32_t window;   // low 32 bits of the receiving window
     uint32_t message;
-    uint32_t reserved;
+    uint32_t messagePos; // the point of a message the loop dispatched (MSG.pt), else 0
     uint64_t wParam;
     uint64_t lParam;
 };
@@ -56,6 +56,8 @@ enum Command : UINT
 const RECT kTopRect = {100, 100, 500, 420};
 const RECT kChildRect = {20, 20, 260, 220}; // client coordinates of the top window
 const RECT kOtherRect = {620, 100, 920, 400};
+// The lone window of a probe started with "unseen".
+const RECT kUnseenRect = {700, 450, 900, 550};
 
 // The scrolling windows' bars (both the same): range 0..kBarMax, a page of
 // kBarPage, at kBarStart to begin with.

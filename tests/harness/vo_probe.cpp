@@ -1,7 +1,7 @@
 // A small GUI program that the cross-process tests watch: a top-level window
 // with a child and an unrelated top-level window, each logging what reaches
 // its window procedure into a shared mapping.
-//   vo_probe.exe <name> [scrolling]
+//   vo_probe.exe <name> [scrolling | unseen]
 // With "scrolling" it also shows two windows that really scroll on WM_VSCROLL,
 // found by class and the probe's name as title: "VoProbeScrolled" with a
 // standard vertical bar, and "VoProbeBarHost" whose only child is a vertical
@@ -15,6 +15,8 @@ namespace {
 
 probe::Shared* g_shared;
 HWND g_top, g_child, g_other;
+// The point of the message the loop dispatches now, as the hooks saw it.
+DWORD g_loopPos;
 UINT g_carrier, g_carrierOther, g_legacy;
 
 void Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -25,6 +27,7 @@ void Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     e.sequence = (uint32_t)n + 1;
     e.window = (uint32_t)(uintptr_t)window;
     e.message = message;
+    e.messagePos = g_loopPos;
     e.wParam = (uint64_t)wParam;
     e.lParam = (uint64_t)lParam;
     MemoryBarrier();
@@ -35,8 +38,8 @@ bool Logged(UINT m)
 {
     return (m >= WM_MOUSEWHEEL && m <= WM_MOUSEWHEEL) ||
            (m >= WM_LBUTTONDOWN && m <= WM_XBUTTONDBLCLK) ||
-           (m >= WM_NCLBUTTONDOWN && m <= WM_NCXBUTTONDBLCLK) || m == WM_VSCROLL || m == WM_HSCROLL ||
-           m == WM_KEYDOWN || m == WM_KEYUP || (g_carrier && m == g_carrier) ||
+           (m >= WM_NCLBUTTONDOWN && m <= WM_NCXBUTTONDBLCLK) || m == WM_VSCROLL ||
+           m == WM_HSCROLL || m == WM_KEYDOWN || m == WM_KEYUP || (g_carrier && m == g_carrier) ||
            (g_carrierOther && m == g_carrierOther) || (g_legacy && m == g_legacy) ||
            m == WM_IME_STARTCOMPOSITION || m == WM_IME_ENDCOMPOSITION;
 }
@@ -178,6 +181,27 @@ int main(int argc, char** argv)
     wc.lpszClassName = "VoProbeChild";
     RegisterClassA(&wc);
 
+    if (argc > 2 && lstrcmpA(argv[2], "unseen") == 0) {
+        // A lone window for a probe of the other bitness, which no hook
+        // library of the tested build enters: it retrieves its input as any
+        // program does, and nothing refreshes the block while the cursor
+        // rests on it.
+        const RECT& r = probe::kUnseenRect;
+        g_top =
+            CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, "VoProbeOther",
+                            "VoProbeUnseen", WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!g_top) return 5;
+        g_shared->top = g_shared->other = (uint32_t)(uintptr_t)g_top;
+        MemoryBarrier();
+        g_shared->ready = 1;
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        UnmapViewOfFile(g_shared);
+        CloseHandle(mapping);
+        return 0;
+    }
     g_top = Make("VoProbeTop", WS_POPUP | WS_VISIBLE | WS_BORDER, probe::kTopRect, nullptr);
     g_child = Make("VoProbeChild", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                    probe::kChildRect, g_top);
@@ -210,8 +234,10 @@ int main(int argc, char** argv)
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         // Thread messages and messages of windows other than ours are not logged.
+        g_loopPos = MAKELONG((short)msg.pt.x, (short)msg.pt.y);
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        g_loopPos = 0;
     }
     UnmapViewOfFile(g_shared);
     CloseHandle(mapping);
