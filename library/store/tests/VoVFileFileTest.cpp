@@ -40,6 +40,45 @@ TEST_F(StoreFile, EmptyStoreSaves52BytesAndLoadsBack)
     EXPECT_NE(nullptr, store.FindEntry(LIST_APP, 0)) << "an empty file leaves lists alone";
 }
 
+// The id counters travel in the file's info record, so a crafted file can
+// hand every list a counter at the top of its range: adding must then keep
+// the counter there, never wrap it to a negative count.
+TEST_F(StoreFile, CountersLoadedAtTheirLimitSaturateWhenEntriesAreAdded)
+{
+    uint32_t sum = 0;
+    {
+        VoVFile store(kVersion, 0);
+        store.Load(Profile().c_str(), nullptr, kSizes, 0);
+        store.AddProInfo(kVersion);
+        for (int32_t& c : store.GetCounters()->counter) c = INT32_MAX;
+        ASSERT_EQ(1, store.Save(0, 0, &sum));
+    }
+    // A loaded store saves itself when it goes, so each case starts from the
+    // crafted bytes again.
+    const std::vector<uint8_t> crafted = ReadBytes(Profile());
+    struct Case
+    {
+        int32_t type;
+        int32_t (*add)(VoVFile&);
+    };
+    const Case cases[] = {
+        {LIST_APP, [](VoVFile& s) { return s.AddApp("a", kOwner, nullptr); }},
+        {LIST_CLASS, [](VoVFile& s) { return s.AddClass("c", kOwner, nullptr); }},
+        {LIST_SETLIST, [](VoVFile& s) { return s.AddSetList("l", kOwner); }},
+        {LIST_APPSET + 2, [](VoVFile& s) { return s.AddAppSet("r", 88, kVersion, 2, kOwner); }},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Profile(), crafted);
+        VoVFile store(kVersion, 0);
+        VFileHeader h = ExpectedHeader();
+        ASSERT_EQ(1, store.Load(Profile().c_str(), &h, kSizes, sum)) << c.type;
+        ASSERT_EQ(INT32_MAX, store.GetIdCounter(c.type)) << c.type << ": the file's counter";
+        EXPECT_EQ(0, c.add(store)) << c.type;
+        EXPECT_EQ(1, c.add(store)) << c.type;
+        EXPECT_EQ(INT32_MAX, store.GetIdCounter(c.type)) << c.type;
+    }
+}
+
 TEST_F(StoreFile, InfoAndOneAppEntrySave940Bytes)
 {
     VoVFile store(kVersion, 0);
