@@ -460,7 +460,11 @@ int main(int argc, char** argv)
 
     // One untimed pass brings the block to its steady state (the first
     // cursor message over the window is news, the rest are not).
+    // The wheel is decided over the window under its point: the hit window
+    // must be the target, as the cursor reports over it would have made it.
+    // The mix's moves over the session's window make that window the hit.
     Replay(mix.entries, g_product);
+    b->hitWindow = ToSlot(target);
     Replay(wheelPath, g_product);
     DrainNotifications();
     const LONG before = g_notifications;
@@ -471,9 +475,14 @@ int main(int argc, char** argv)
     const Cost mixCost = Measure(mix.entries, calls, rounds, DrainNotifications);
     // Every wheel call posts twice: fewer calls keep the notification queue
     // far from its limit.
-    const Cost wheelCost = Measure(wheelPath, calls / 4, rounds, DrainNotifications);
+    b->hitWindow = ToSlot(target);
+    const int wheelCalls = calls / 4;
+    const Cost wheelCost = Measure(wheelPath, wheelCalls, rounds, DrainNotifications);
     DrainNotifications();
     const LONG wheelSeen = g_notifications;
+    // A wheel the decision passed on posts nothing: (b) must have measured
+    // the reporting path, two notifications for every call the product made.
+    const LONG wheelExpected = 2L * std::max(1, wheelCalls / rounds) * rounds;
 
     PxHkEnable(0);
     PostMessageA(g_notifyWindow, WM_CLOSE, 0, 0);
@@ -501,8 +510,9 @@ int main(int argc, char** argv)
     std::printf("  chain ns/call is a procedure that only calls CallNextHookEx; the ratio of (a) "
                 "(target: at most 1.05) -> %s\n",
                 Met(mixRatio <= 1.05));
-    std::printf("  (b) posts two notifications a call to a window on another thread (%ld arrived)\n",
-                (long)wheelSeen);
+    std::printf("  (b) posts two notifications a call to a window on another thread (%ld arrived, "
+                "at least %ld expected)\n",
+                (long)wheelSeen, (long)wheelExpected);
     for (int k = 0; k < kKinds; ++k) {
         size_t n = 0;
         for (const Entry& e : mix.entries)
@@ -510,7 +520,7 @@ int main(int argc, char** argv)
         std::printf("  %s: %zu calls of the mix\n", kKindNames[k], n);
     }
     const bool ok = !mix.entries.empty() && mixCost.chain < 1e29 && wheelCost.chain < 1e29 &&
-                    wheelSeen > 0;
+                    wheelSeen >= wheelExpected;
     std::printf("%s\n", ok ? "hook benchmark complete" : "hook benchmark FAILED");
     CloseHandle(block);
     return ok ? 0 : 1;
