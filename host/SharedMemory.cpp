@@ -39,6 +39,10 @@ int InitSharedMemory(int existed, void* context, void* view)
         timer.limitMs = t + t / 2;
         timer.flags = CLICK_TIMER_RESET_REQUEST;
         GetMilliSec(&timer);
+        // No button has been released yet: the first release after the start
+        // is a click of its own, never the second of a pair, however soon it
+        // comes.
+        timer.lastTick -= timer.limitMs + 1;
     }
     block->value240 = 240;
     return 1;

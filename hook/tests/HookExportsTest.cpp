@@ -130,8 +130,12 @@ TEST(InitSharedMemory, FreshBlockHoldsOnlyTheInitialValues)
             EXPECT_EQ(CLICK_TIMER_WAS_RESET, timer.flags);
             EXPECT_EQ(0u, timer.accumulatedMs);
             EXPECT_EQ(0u, timer.elapsedMs);
-            EXPECT_LE(before, timer.lastTick);
-            EXPECT_GE(after, timer.lastTick);
+            // The start counts as a release longer ago than the limit, so a
+            // release at once is a single click.
+            EXPECT_LE(DWORD(before - timer.lastTick), timer.limitMs + 1);
+            EXPECT_GT(DWORD(after - timer.lastTick), timer.limitMs);
+            ClickTimer first = timer;
+            EXPECT_GT(GetMilliSec(&first), timer.limitMs);
         }
         EXPECT_EQ(240u, block.value240);
         EXPECT_EQ((uint64_t)(uint32_t)(uintptr_t)FindWindowA("SHELL_TRAYWND", nullptr),
