@@ -152,7 +152,8 @@ protected:
         store.CopyEntry(type, id, &e, sizeof e);
         return e;
     }
-    template <typename R> R Record(int32_t category, int32_t id)
+    template <typename R>
+    R Record(int32_t category, int32_t id)
     {
         R r = {};
         store.CopyEntry(LIST_APPSET + category, id, &r, sizeof r);
@@ -377,7 +378,8 @@ TEST_F(AppSetTest, EachTabKeepsItsRow)
         EXPECT_EQ(c.row, SelectedRow());
         EXPECT_EQ(c.name, Cell(c.row, 0));
         const std::string title = TitleOf(sheet->Sheet());
-        EXPECT_EQ("Veltrane : " + std::string(c.name) + "-[", title.substr(0, title.find("-[") + 2));
+        EXPECT_EQ("Veltrane : " + std::string(c.name) + "-[",
+                  title.substr(0, title.find("-[") + 2));
     }
 }
 
@@ -391,7 +393,8 @@ TEST_F(AppSetTest, CategoryEditWithoutApplyIsDiscardedOnReturn)
     ASSERT_NE(stored.verticalMax, 9);
     sheet->Select(0);
     EXPECT_EQ(stored.verticalMax, working.wheelBooster.verticalMax);
-    EXPECT_EQ(stored.verticalMax, Record<WheelBoosterRecord>(CATEGORY_WHEEL_BOOSTER, 0).verticalMax);
+    EXPECT_EQ(stored.verticalMax,
+              Record<WheelBoosterRecord>(CATEGORY_WHEEL_BOOSTER, 0).verticalMax);
     EXPECT_EQ(0, SelectedRow());
 }
 
