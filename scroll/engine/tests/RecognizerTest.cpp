@@ -170,6 +170,8 @@ private:
         GetClassNameA(window, cls, sizeof cls);
         if (pid != GetCurrentProcessId() || strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
             return TRUE;
+        // The settings sheet is no message box: its tabs tell it apart.
+        if (FindWindowExA(window, nullptr, "SysTabControl32", nullptr)) return TRUE;
         BoxWatch* watch = reinterpret_cast<BoxWatch*>(self);
         char title[128] = "";
         GetWindowTextA(window, title, sizeof title);
@@ -433,8 +435,6 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
         {"query", RF_QUERY, kPluginStopSize, true, 1, 0},
         {"query of size 0", RF_QUERY, 0, true, 0, RF_ERR_FAILED},
         {"query of twice the size", RF_QUERY, 2 * kPluginStopSize, true, 0, RF_ERR_FAILED},
-        // No settings sheet in this build: its -3 reaches the host as -1.
-        {"settings", RF_SETTINGS, kPluginSettingsSize, true, 0, RF_ERR_FAILED},
         {"settings of a wrong size", RF_SETTINGS, kPluginSettingsSize - 4, true, 0, RF_ERR_FAILED},
         // No import or export yet: served as by a plug-in without them.
         {"transfer", RF_TRANSFER, kPluginTransferSize, true, 0, RF_ERR_COMMAND},
@@ -446,6 +446,35 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
         EXPECT_EQ(c.returned, a.returned) << c.name;
         EXPECT_EQ(c.result, a.result) << c.name;
     }
+
+    // The settings command runs the sheet until it is closed; a second one meanwhile opens
+    // nothing and reports 0.
+    Answer second = {-9, -9};
+    int sheets = 0;
+    auto isSheet = [](HWND w) {
+        return IsWindowVisible(w) && FindWindowExA(w, nullptr, "SysTabControl32", nullptr);
+    };
+    std::thread closer([&] {
+        HWND sheet = nullptr;
+        if (!PumpUntil([&] {
+                sheet = FindWindowA("#32770", nullptr);
+                return sheet && isSheet(sheet);
+            }))
+            return;
+        uint8_t more[512] = {};
+        second = Call(RF_SETTINGS, kPluginSettingsSize, more);
+        for (HWND w = FindWindowA("#32770", nullptr); w;
+             w = FindWindowExA(nullptr, w, "#32770", nullptr))
+            if (isSheet(w)) ++sheets;
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    const Answer settings = Call(RF_SETTINGS, kPluginSettingsSize, data);
+    closer.join();
+    EXPECT_EQ(1, settings.returned);
+    EXPECT_EQ(0, settings.result);
+    EXPECT_EQ(1, second.returned);
+    EXPECT_EQ(0, second.result);
+    EXPECT_EQ(1, sheets);
 
     void* zero = nullptr;
     const Answer stopped = Call(RF_STOP, kPluginStopSize, &zero);
