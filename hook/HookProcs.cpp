@@ -434,12 +434,37 @@ int __cdecl OnGetMessage(void* p)
     return 0;
 }
 
-// Messages GetMessageHook may act on, decided without touching the block.
-inline bool GetMessageCandidate(UINT m)
+// Of WM_KEYDOWN to WM_VSCROLL, the messages OnGetMessage acts on: the four
+// key messages, the two commands and the two scroll messages. Characters,
+// timers and dialog starts in between leave at once.
+const uint32_t kKeyRangeActed = (1u << (WM_KEYDOWN - WM_KEYDOWN)) | (1u << (WM_KEYUP - WM_KEYDOWN)) |
+                                (1u << (WM_SYSKEYDOWN - WM_KEYDOWN)) |
+                                (1u << (WM_SYSKEYUP - WM_KEYDOWN)) |
+                                (1u << (WM_COMMAND - WM_KEYDOWN)) |
+                                (1u << (WM_SYSCOMMAND - WM_KEYDOWN)) |
+                                (1u << (WM_HSCROLL - WM_KEYDOWN)) | (1u << (WM_VSCROLL - WM_KEYDOWN));
+
+// The keys OnGetMessage reads: the watched ones and those whose state it
+// keeps (the Windows key, Alt). Typing anything else touches nothing.
+inline bool KeyActedOn(WPARAM key)
 {
-    return m - WM_MOUSEFIRST <= WM_XBUTTONDBLCLK - WM_MOUSEFIRST ||
-           m - WM_NCLBUTTONDOWN <= WM_NCXBUTTONDBLCLK - WM_NCLBUTTONDOWN ||
-           m - WM_KEYDOWN <= WM_VSCROLL - WM_KEYDOWN || m >= 0xC000;
+    return WatchedKey(key) || key == VK_LWIN || key == VK_MENU;
+}
+
+// Messages GetMessageHook may act on, decided without touching the block.
+inline bool GetMessageCandidate(const MSG* msg)
+{
+    const UINT m = msg->message;
+    if (m - WM_MOUSEFIRST <= WM_XBUTTONDBLCLK - WM_MOUSEFIRST ||
+        m - WM_NCLBUTTONDOWN <= WM_NCXBUTTONDBLCLK - WM_NCLBUTTONDOWN)
+        return true;
+    if (m - WM_KEYDOWN <= WM_VSCROLL - WM_KEYDOWN) {
+        if (!((kKeyRangeActed >> (m - WM_KEYDOWN)) & 1)) return false;
+        return m - WM_KEYDOWN > WM_SYSKEYUP - WM_KEYDOWN || KeyActedOn(msg->wParam);
+    }
+    // Of the registered messages only the legacy wheel is read; the carrier
+    // (a swallowed message) never is.
+    return m >= 0xC000 && m != g_section.notify.carrierId;
 }
 
 struct SentCall
@@ -524,9 +549,10 @@ int __cdecl OnCallWndProc(void* p)
 
 inline bool CallWndProcCandidate(UINT m)
 {
+    // Of the registered messages only the carrier brings requests here.
     return m == WM_SETCURSOR || m == WM_CONTEXTMENU || m == WM_INITMENUPOPUP ||
            m == WM_MENUSELECT || m == WM_ENTERIDLE || m == WM_ENTERMENULOOP ||
-           m == WM_EXITMENULOOP || m >= 0xC000;
+           m == WM_EXITMENULOOP || (m >= 0xC000 && m == g_section.notify.carrierId);
 }
 
 int __cdecl OnCallWndRet(void* p)
@@ -643,7 +669,7 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* msg = (MSG*)lParam;
     if (g_section.enabled && code == HC_ACTION && msg && msg->hwnd && (wParam & PM_REMOVE) &&
-        GetMessageCandidate(msg->message) && GetBlock()) {
+        GetMessageCandidate(msg) && GetBlock()) {
         GetMsgCall call = {(unsigned)(wParam & 0xFFFF), msg};
         VoGuardedCall(OnGetMessage, &call, 0);
     }

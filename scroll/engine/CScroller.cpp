@@ -130,7 +130,7 @@ CScroller::CScroller(IScrollerPort* port)
       m_hitFlags(0), m_multiplier{3, 5}, m_cap{20, 20}, m_startArmed(0), m_stop(0), m_pause(0),
       m_vertical(0), m_horizontal(0), m_slot10(0), m_slotStates(), m_triggerCodes(),
       m_slotTriggers(), m_style(ScrollStyle::INFO_TO_BAR), m_mode{0, 0},
-      m_inFlight(0), m_probeDone{0, 0}, m_direction{0, 0}, m_startInterval{300, 300},
+      m_inFlight(0), m_probeDone{0, 0}, m_targetTop(nullptr), m_direction{0, 0}, m_startInterval{300, 300},
       m_interval{300, 300}, m_firstStep{1, 1}, m_maxStep{16, 16}, m_step{1, 1},
       m_linesPerStep{0, 0}, m_stepInterval{300, 300},
       m_lastStep{0, 0}, m_slowest{10000, 10000}, m_fastest{10, 10}, m_factor{4, 4}, m_hfOptions(0),
@@ -576,6 +576,7 @@ void CScroller::StepHandsFree()
 struct CScroller::TickWork
 {
     ScrollTarget target;
+    HWND top;
     uint32_t style;
     int32_t pending[2];
     int32_t mode[2];
@@ -622,6 +623,7 @@ void CScroller::PrepareTick(TickWork& w)
     static const UINT_PTR kAxisFlag[2] = {TARGET_VERTICAL, TARGET_HORIZONTAL};
     CountProcessed(m_inFlight);
     w.target = m_target;
+    w.top = m_targetTop;
     w.generation = m_generation;
     w.bind = m_bindPending;
     m_bindPending = false;
@@ -650,7 +652,7 @@ void CScroller::PrepareTick(TickWork& w)
 void CScroller::RunTick(TickWork& w)
 {
     if (w.bind) {
-        HWND top = w.target.window ? m_port->GetProcessTopWindow(w.target.window) : nullptr;
+        const HWND top = w.target.window ? w.top : nullptr;
         const int read = w.target.window && !(w.target.flags & TARGET_NO_BAR) ? 1 : 0;
         m_port->Bind(0, top, w.target.verticalReceiver, w.target.verticalBar, read);
         if (!m_stopping)
@@ -828,7 +830,7 @@ void CScroller::TakeTarget(LPARAM sequence)
     SetTarget(has ? &copy : nullptr);
 }
 
-HWND CScroller::AddressedWindow(int axis, HWND top) const
+HWND CScroller::AddressedWindow(int axis) const
 {
     using namespace ScrollStyle;
     HWND receiver = axis ? m_target.horizontalReceiver : m_target.verticalReceiver;
@@ -838,7 +840,7 @@ HWND CScroller::AddressedWindow(int axis, HWND top) const
     HWND chosen = receiver;
     switch (m_style & (RECEIVER_TOP | RECEIVER_PARENT)) {
     case RECEIVER_TOP:
-        chosen = top;
+        chosen = m_targetTop;
         break;
     case RECEIVER_PARENT:
         chosen = receiver ? GetParent(receiver) : nullptr;
@@ -852,9 +854,8 @@ HWND CScroller::AddressedWindow(int axis, HWND top) const
 void CScroller::Watch()
 {
     if (!m_target.window) return;
-    HWND top = m_port->GetProcessTopWindow(m_target.window);
-    HWND vertical = AddressedWindow(0, top);
-    HWND horizontal = AddressedWindow(1, top);
+    HWND vertical = AddressedWindow(0);
+    HWND horizontal = AddressedWindow(1);
     if (m_watchSet && vertical == m_watched[0] && horizontal == m_watched[1]) return;
     m_watched[0] = vertical;
     m_watched[1] = horizontal;
@@ -879,11 +880,13 @@ void CScroller::SetTarget(const ScrollTarget* target)
     m_bindPending = true;
     if (target) {
         m_target = *target;
+        m_targetTop = m_target.window ? m_port->GetProcessTopWindow(m_target.window) : nullptr;
         m_watchSet = false;
         Watch();
     } else {
         // The scroll watch stays as it was: no window of it gets messages now.
         memset(&m_target, 0, sizeof m_target);
+        m_targetTop = nullptr;
     }
     m_inFlight = 0;
     m_hitFlags = 0;

@@ -130,7 +130,7 @@ private:
     void SetTarget(const ScrollTarget* target);
     void TakeTarget(LPARAM sequence);
     void Watch();
-    HWND AddressedWindow(int axis, HWND top) const;
+    HWND AddressedWindow(int axis) const;
     void CountProcessed(int32_t& inFlight);
     int SendAxis(TickWork& work, int axis);
 
@@ -160,6 +160,10 @@ private:
     int32_t m_mode[2];
     int32_t m_inFlight;
     int32_t m_probeDone[2];
+    // The target's topmost window in its own process, looked up once when the
+    // target comes: the top-window receiver style and the senders' binding
+    // address it, and a window's ancestry does not change under one target.
+    HWND m_targetTop;
 
     int32_t m_direction[2];
     int32_t m_startInterval[2];

@@ -646,6 +646,31 @@ TEST_F(GrapnelProcess, OnlyWatchedKeysAndMovesOverTheTargetAreReported)
     EXPECT_EQ((uint32_t)MAKELPARAM(-7, 8), (uint32_t)moves[0].lParam);
 }
 
+// Key messages leave before the block is touched unless the hook reads
+// the key: the Windows key's state still follows its own messages, and
+// letters, characters, timers and Alt leave it alone.
+TEST_F(GrapnelProcess, WindowsKeyStateFollowsOnlyItsOwnKeyMessages)
+{
+    HWND child = s_probe->Child();
+    const struct
+    {
+        UINT message;
+        WPARAM key;
+        bool released;
+    } steps[] = {
+        {WM_KEYUP, VK_LWIN, true},    {WM_KEYDOWN, 'A', true},      {WM_CHAR, 'a', true},
+        {WM_TIMER, 1, true},          {WM_KEYDOWN, VK_LWIN, false}, {WM_KEYUP, 'A', false},
+        {WM_SYSKEYUP, VK_MENU, false}, {WM_KEYUP, VK_LWIN, true},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        PostMessageA(child, s.message, s.key, 0);
+        Barrier();
+        EXPECT_EQ(s.released, (s_block->stateBits & HSB_LWIN_UP) != 0) << "step " << step;
+        ++step;
+    }
+}
+
 TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
 {
     HWND child = s_probe->Child(), other = s_probe->Other();

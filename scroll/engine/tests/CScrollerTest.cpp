@@ -57,6 +57,8 @@ public:
     std::vector<Posted> posts;
     std::vector<WatchCall> watches;
     int binds = 0;
+    int topLookups = 0;
+    std::vector<HWND> bindTops;
 
     DWORD Now() override { return now; }
     uint32_t GetScrollWatch() override
@@ -74,10 +76,14 @@ public:
         posts.push_back({thread, wParam, lParam});
         return 1;
     }
-    HWND GetProcessTopWindow(HWND) override { return top; }
+    HWND GetProcessTopWindow(HWND) override { return ++topLookups, top; }
     int IsForeground(HWND) override { return foreground; }
     POINT GetCursor() override { return POINT{10, 20}; }
-    int Bind(int, HWND, HWND, HWND, int) override { return ++binds, 1; }
+    int Bind(int, HWND boundTop, HWND, HWND, int) override
+    {
+        bindTops.push_back(boundTop);
+        return ++binds, 1;
+    }
     int GetPosition(int axis, SCROLLINFO* out) override
     {
         if (!readable) return -1;
@@ -495,6 +501,42 @@ TEST_F(ScrollerTest, ScrollWatchFollowsTheWindowThatReceivesScrollMessages)
     Send(SCM_WHEEL, 0, 1);
     scroller.Tick();
     EXPECT_EQ(target.window, port.watches.back().vertical);
+}
+
+TEST_F(ScrollerTest, TopWindowIsLookedUpOncePerTarget)
+{
+    // Every tick with lines used to walk the target's ancestry again; the
+    // top window of one target is the one found when it came, for the
+    // senders' binding and the top-window receiver alike.
+    Send(SCM_STYLE, 0, 0x20 | 0x80);
+    Arm();
+    Target(&target);
+    const HWND firstTop = port.top;
+    port.top = reinterpret_cast<HWND>(0x7100); // a lookup now would see this
+    for (int tick = 0; tick < 5; ++tick) {
+        Send(SCM_WHEEL, 0, 1);
+        scroller.Tick();
+        port.watchCounts = MAKELONG(0, 4);
+    }
+    EXPECT_EQ(1, port.topLookups);
+    ASSERT_EQ(2u, port.bindTops.size()) << "one bind per axis";
+    EXPECT_EQ(firstTop, port.bindTops[0]);
+    EXPECT_EQ(firstTop, port.bindTops[1]);
+    EXPECT_EQ(firstTop, port.watches.back().vertical);
+
+    ScrollTarget next = target;
+    next.window = reinterpret_cast<HWND>(0x200);
+    Target(&next);
+    Send(SCM_WHEEL, 0, 1);
+    scroller.Tick();
+    EXPECT_EQ(2, port.topLookups);
+    EXPECT_EQ(port.top, port.bindTops.back());
+    EXPECT_EQ(port.top, port.watches.back().vertical);
+
+    Target(nullptr);
+    Send(SCM_WHEEL, 0, 1);
+    scroller.Tick();
+    EXPECT_EQ(2, port.topLookups) << "no target, no lookup";
 }
 
 TEST_F(ScrollerTest, PostedWheelMeansWheelMessagesWithEitherAxisPosted)

@@ -69,6 +69,30 @@ struct Start
     CSetLoader loader;
 };
 
+// Plays the settings sheet: writes alternate whole patterns into the
+// records until told to stop.
+struct SheetWriter
+{
+    CSetAccess* access;
+    EntrySettings* patterns;
+    int32_t copiedRecord;
+    volatile LONG stop;
+    volatile LONG rounds;
+};
+
+DWORD WINAPI RunSheetWriter(void* p)
+{
+    SheetWriter* w = static_cast<SheetWriter*>(p);
+    // Every writer the sheet uses, in turn: whole entries, and a record
+    // copied from record 0 of its category.
+    for (unsigned i = 0; !w->stop; ++i) {
+        w->access->WriteEntry(nullptr, "NoSuchClass", &w->patterns[i & 1]);
+        w->access->CopyDefault(w->copiedRecord, 2);
+        InterlockedIncrement(&w->rounds);
+    }
+    return 0;
+}
+
 class ProfileLoad : public ::testing::Test
 {
 protected:
@@ -522,6 +546,46 @@ TEST_F(ProfileLoad, AddAndCopyRefuseWhatTheyCannotDo)
     int32_t id = s.access.AddRecord(2, "mine");
     ASSERT_EQ(3, id);
     EXPECT_EQ(1234, As<HandsFreeRecord>(s.store.FindAppSet(id, 2))->startInterval);
+}
+
+TEST_F(ProfileLoad, EngineCopiesStayWholeWhileTheSheetWrites)
+{
+    // The settings sheet writes records through their nodes while the
+    // engine's threads copy them under the store lock: a write outside that
+    // lock lets a copy mix two versions of a record.
+    Start s(App());
+    s.Load(m_path);
+    const int32_t mine = s.access.AddRecord(2, "mine");
+    ASSERT_GT(mine, 0);
+    EntrySettings patterns[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(1, s.access.ReadEntry(nullptr, "NoSuchClass", &patterns[k]));
+        for (int32_t c = 0; c < CATEGORY_COUNT; ++c)
+            memset(reinterpret_cast<uint8_t*>(CSetAccess::RecordOf(&patterns[k], c)) +
+                       CSetAccess::kDataOffset,
+                   k ? 0x5A : 0xA5, CSetAccess::DataSize(c));
+    }
+    SheetWriter writer = {&s.access, patterns, mine, 0, 0};
+    HANDLE thread = CreateThread(nullptr, 0, RunSheetWriter, &writer, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    // Until the first round every record still holds the loaded defaults.
+    for (DWORD start = GetTickCount(); !writer.rounds && GetTickCount() - start < 10000;)
+        Sleep(1);
+    int torn = 0;
+    alignas(8) uint8_t copy[sizeof(EntrySettings)];
+    for (int round = 0; round < 20000 && !torn; ++round) {
+        const int32_t c = round % CATEGORY_COUNT;
+        const int32_t id = c == 2 && (round & 1) ? mine : 0;
+        ASSERT_EQ(kSettingRecordSizes[c],
+                  s.store.CopyEntry(LIST_APPSET + c, id, copy, kSettingRecordSizes[c]));
+        const uint8_t* data = copy + CSetAccess::kDataOffset;
+        for (uint32_t i = 1; i < CSetAccess::DataSize(c); ++i)
+            if (data[i] != data[0]) ++torn;
+    }
+    InterlockedExchange(&writer.stop, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    CloseHandle(thread);
+    EXPECT_EQ(0, torn) << "a copy mixed two writes";
 }
 
 TEST_F(ProfileLoad, NoticeTextsComeFromTheStringTable)

@@ -311,9 +311,16 @@ TEST_F(TwinHandOver, ThirtyTwoBitPluginHandsItsNotificationsToTheRunningTwin)
         EXPECT_FALSE(BoxShown(pid)) << "a message box of a host";
 }
 
-// Disabled: a 64-bit window is not taken as the target while veltr.exe runs
-// beside the 64-bit host (it is once veltr.exe has ended, as the test above
-// shows). Enable it with the mend.
+// Disabled: it cannot pass under Wine 8. A global hook chain there is one
+// list for processes of both bitnesses, newest first, and a process that
+// cannot load a hook's library (the 32-bit one in a 64-bit process) ends the
+// chain at that hook: nothing behind it runs. With veltr.exe started second
+// its three hooks head every chain, so no hook runs in any 64-bit process
+// and no 64-bit window is ever reported (the block's hit window stays as it
+// was while the cursor rests on one). Started the other way round, the
+// 64-bit hooks run and the 32-bit processes go unhooked. Windows instead runs
+// the other bitness's hook on the thread that installed it and goes on
+// along the chain, which is what the hand-off relies on.
 TEST_F(TwinHandOver, DISABLED_SixtyFourBitTargetScrollsWhileBothHostsRun)
 {
     Host host64(m_twinProduct, "vo_host64.exe", "VoHkwnd64_class");

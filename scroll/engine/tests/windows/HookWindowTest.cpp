@@ -23,13 +23,15 @@ class FakeDispatch : public CHookDispatch
 public:
     HWND target = nullptr;
     int moves = 0;
+    POINT lastMove = {0, 0};
 
 protected:
     // As the finder does, the cursor's window is looked at as a window here.
     int OnSetCursor(HWND window, UINT hit) override { return hit != 0 && IsWindow(window); }
-    int OnMouseMove(int x, int) override
+    int OnMouseMove(int x, int y) override
     {
         ++moves;
+        lastMove = {x, y};
         return x == 7;
     }
     uint32_t GetHitFlags() const override { return 0x55; }
@@ -191,6 +193,24 @@ TEST_F(HookWindowTest, NotificationsBecomeTheEngineAndScrollerMessages)
 
     dispatch.target = nullptr;
     EXPECT_TRUE(Notify(HPM_TARGET_MOVED, 0, w).empty()) << "not the current target";
+}
+
+TEST_F(HookWindowTest, MouseMoveCoordinatesKeepTheirSign)
+{
+    // Left of and above the target's client area while it holds the capture
+    // the hook reports negative client coordinates; masked to 16 unsigned
+    // bits they would name a point 65,000 pixels away.
+    ASSERT_NE(nullptr, hwnd);
+    window->SetGate(1);
+    const struct
+    {
+        int16_t x, y;
+    } cases[] = {{-5, 120}, {40, -3}, {-32768, -1}, {32767, 0}};
+    for (const auto& c : cases) {
+        Notify(HPM_MOUSEMOVE, 0, static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(c.x, c.y))));
+        EXPECT_EQ(c.x, dispatch.lastMove.x);
+        EXPECT_EQ(c.y, dispatch.lastMove.y);
+    }
 }
 
 TEST_F(HookWindowTest, ClosedGateDropsNotifications)
