@@ -10,6 +10,7 @@
 #include "scroll/engine/ScrollHookCalls.h"
 #include "scroll/resources/GlidexStrings.h"
 
+#include <new>
 #include <string.h>
 
 #include <new>
@@ -92,9 +93,15 @@ int CWndRecognizer::OpenSettings(PluginRequest* request)
         return 0;
     }
     if (!request || request->size != kPluginSettingsSize) return -1;
-    // This build carries no settings sheet: the answer of a sheet that could
-    // not be created.
-    return RF_ERR_SETTINGS;
+    if (!threadB()) return RF_ERR_SETTINGS;
+    CSetSheet* sheet = new (std::nothrow) CSetSheet(
+        g_module, m_host, &m_store, threadB()->GetThreadId(), threadB()->GetMessageId(), &m_registry);
+    if (!sheet) return RF_ERR_SETTINGS;
+    m_sheet = sheet;
+    sheet->Run(path_, m_registry.GetExpectedSum());
+    m_sheet = nullptr;
+    delete sheet;
+    return 0;
 }
 
 int CWndRecognizer::Transfer(PluginRequest* request)

@@ -18,6 +18,7 @@
 #include "scroll/engine/CScroller.h"
 #include "scroll/engine/CSetAccess.h"
 #include "scroll/engine/SettingRecords.h"
+#include "scroll/settings/CSetSheet.h"
 
 // The scroll plug-in's main object: owns the whole engine (store, finder,
 // scroller, popup, booster, notification window, hook library) from the
@@ -53,6 +54,8 @@ public:
     CInfownd* GetPopup() { return &m_popup; }
     CScroller* GetScroller() { return &m_scroller; }
     VoVFile* GetStore() { return &m_store; }
+    // The settings sheet while the settings command runs it, else null (host's thread only).
+    CSetSheet* GetOpenSheet() const { return m_sheet; }
 
     static void SetModuleInstance(HINSTANCE instance);
 
@@ -82,7 +85,7 @@ private:
     CScroller m_scroller;
     CInfownd m_popup;
     CBoostState m_boost;
-    void* m_sheet; // the open settings sheet; none can open yet
+    CSetSheet* m_sheet; // the open settings sheet, only touched on the host's thread
     CProfileRegistry m_registry;
     HWND m_host;
     HMODULE m_hookLibrary;
