@@ -13,8 +13,6 @@
 #include <new>
 #include <string.h>
 
-#include <new>
-
 namespace {
 
 HINSTANCE g_module = nullptr;
@@ -110,7 +108,8 @@ int CWndRecognizer::Transfer(PluginRequest* request)
     const int32_t mode = static_cast<PluginTransferInfo*>(request->data)->mode;
     if (mode && m_sheet) {
         // The sheet saves the store when it closes and would write the old settings over an
-        // imported file; the same holds while its load runs, before its window exists.
+        // imported file: refused while it is shown (IsOpen), and also while its load runs,
+        // before its window exists.
         VoMsgBox box;
         box.WarningById(m_host, g_module, IDS_CLOSE_SHEET_FIRST, IDS_CAPTION, 0);
         return 0;

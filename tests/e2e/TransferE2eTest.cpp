@@ -69,28 +69,25 @@ std::string BoxText(HWND box)
     return found;
 }
 
+BOOL CALLBACK FindNameField(HWND w, LPARAM data)
+{
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    const int id = GetDlgCtrlID(w), parentId = GetDlgCtrlID(GetParent(w));
+    if (lstrcmpiA(cls, "Edit") == 0 &&
+        (id == 0x47C || id == 0x480 || parentId == 0x47C || parentId == 0x480)) {
+        *reinterpret_cast<HWND*>(data) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The file-name field: the edit of the name combo box (cmb13) or the name edit (edt1).
 HWND NameField(HWND dialog)
 {
-    struct Search
-    {
-        HWND found;
-    } search = {nullptr};
-    EnumChildWindows(
-        dialog,
-        [](HWND w, LPARAM data) -> BOOL {
-            char cls[32] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            const int id = GetDlgCtrlID(w), parentId = GetDlgCtrlID(GetParent(w));
-            if (lstrcmpiA(cls, "Edit") == 0 &&
-                (id == 0x47C || id == 0x480 || parentId == 0x47C || parentId == 0x480)) {
-                reinterpret_cast<Search*>(data)->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    EnumChildWindows(dialog, FindNameField, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 class TransferE2e : public e2e::E2eFixture
@@ -163,21 +160,20 @@ protected:
         EXPECT_TRUE(WaitGone(box));
     }
 
-    // Once the sheet that follows an import is there: closes it with Cancel (which saves).
-    void CloseSheetIfOpen()
+    // The settings sheet that an import opens on the imported profile: closed with Cancel
+    // (which saves the store).
+    void CloseTheSheet()
     {
         HWND sheet = nullptr;
         WaitUntil(
             [&] {
                 HWND box = HostBox();
-                if (box && TextOf(box).compare(0, 8, "Veltrane") == 0 && !IsFileDialog(box))
-                    sheet = box;
-                // The transfer is over once the loop answers while no sheet is up.
-                return sheet != nullptr || e2e::HostLoopAnswers(
-                                               HostWindow(), [&] { return HostRunning(); }, 2000);
+                if (box && FindWindowExA(box, nullptr, "SysTabControl32", nullptr)) sheet = box;
+                return sheet != nullptr || !HostRunning();
             },
             kBoxMs);
-        if (!sheet) return;
+        ASSERT_NE(nullptr, sheet) << "no settings sheet after the import";
+        EXPECT_EQ(0u, TextOf(sheet).find("Veltrane")) << TextOf(sheet);
         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         EXPECT_TRUE(WaitGone(sheet));
     }
@@ -278,14 +274,14 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
     box = ChooseFromTray(IDM_VELTR_IMPORT, other);
     ASSERT_NE(nullptr, box);
     Answer(box, IDOK);
-    CloseSheetIfOpen();
+    CloseTheSheet();
     ASSERT_TRUE(TransferReturned());
     EXPECT_EQ(originalMark + 5, MarkOf(ReadBytes(ProfilePath())));
 
     box = ChooseFromTray(IDM_VELTR_IMPORT, exported);
     ASSERT_NE(nullptr, box);
     Answer(box, IDOK);
-    CloseSheetIfOpen();
+    CloseTheSheet();
     ASSERT_TRUE(TransferReturned());
     EXPECT_EQ(original, ReadBytes(ProfilePath()));
 

@@ -31,6 +31,9 @@
 #include "scroll/engine/EngineCodes.h"
 #include "scroll/engine/tests/TransferTestKit.h"
 #include "library/files/VoFileselect.h"
+#include "scroll/settings/CSetSheet.h"
+
+#include <prsht.h>
 
 namespace {
 
@@ -172,6 +175,8 @@ private:
         GetClassNameA(window, cls, sizeof cls);
         if (pid != GetCurrentProcessId() || strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
             return TRUE;
+        // The settings sheet is no message box: its tabs tell it apart.
+        if (FindWindowExA(window, nullptr, "SysTabControl32", nullptr)) return TRUE;
         BoxWatch* watch = reinterpret_cast<BoxWatch*>(self);
         char title[128] = "";
         GetWindowTextA(window, title, sizeof title);
@@ -449,8 +454,6 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
         {"query", RF_QUERY, kPluginStopSize, true, 1, 0},
         {"query of size 0", RF_QUERY, 0, true, 0, RF_ERR_FAILED},
         {"query of twice the size", RF_QUERY, 2 * kPluginStopSize, true, 0, RF_ERR_FAILED},
-        // No settings sheet in this build: its -3 reaches the host as -1.
-        {"settings", RF_SETTINGS, kPluginSettingsSize, true, 0, RF_ERR_FAILED},
         {"settings of a wrong size", RF_SETTINGS, kPluginSettingsSize - 4, true, 0, RF_ERR_FAILED},
         {"transfer of a wrong size", RF_TRANSFER, kPluginTransferSize + 4, true, 0, RF_ERR_FAILED},
         {"transfer of size 0", RF_TRANSFER, 0, true, 0, RF_ERR_FAILED},
@@ -671,7 +674,8 @@ TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
     VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
     std::vector<transfer_test::SeenBox> seen;
     {
-        transfer_test::BoxAnswers boxes({IDOK, IDOK});
+        // The confirmation, then the settings sheet on the imported profile, closed with Cancel.
+        transfer_test::BoxAnswers boxes({IDOK}, true);
         PluginTransferInfo transfer = {};
         transfer.mode = 1;
         PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
@@ -679,10 +683,10 @@ TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
         seen = boxes.Seen();
     }
     VoFileselect::SetDialogProc(nullptr);
-    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(2u, seen.size());
     EXPECT_EQ(0u, seen[0].text.find(chosen)) << seen[0].text;
-    for (const transfer_test::SeenBox& box : seen)
-        EXPECT_NE("error", box.caption) << box.text;
+    EXPECT_TRUE(seen[1].sheet) << seen[1].caption;
+    EXPECT_EQ(0u, seen[1].caption.find("Veltrane")) << seen[1].caption;
     EXPECT_EQ(9, engineMinimum());
     EXPECT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
 
@@ -702,6 +706,65 @@ TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
     EXPECT_EQ(0, loader.WasRebuilt()) << "the next start took the profile for a damaged one";
     EXPECT_EQ(9, working.wheelBooster.verticalMin);
     DeleteFileA(chosen.c_str());
+}
+
+// While the settings sheet is open an import is refused with a warning, before any dialog:
+// the sheet's save at its close would write the old settings over the imported file.
+struct SheetOpenImport
+{
+    CWndRecognizer* recognizer = nullptr;
+    int result = 99;
+    int ticks = 0;
+};
+SheetOpenImport g_sheetOpenImport;
+
+void CALLBACK ImportWhileTheSheetIsOpen(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    SheetOpenImport& run = g_sheetOpenImport;
+    CSetSheet* sheet = run.recognizer->GetOpenSheet();
+    HWND window = sheet ? sheet->IsOpen() : nullptr;
+    if (!window) {
+        // A sheet that never says it is open must not hold the test forever.
+        if (++run.ticks > 1200) {
+            KillTimer(nullptr, timer);
+            if (HWND any = FindWindowA("#32770", "Veltrane"))
+                PostMessageA(any, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        }
+        return;
+    }
+    KillTimer(nullptr, timer);
+    PluginTransferInfo transfer = {};
+    transfer.mode = 1;
+    PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
+    run.result = run.recognizer->Transfer(&request);
+    PostMessageA(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpen)
+{
+    ASSERT_NE(nullptr, Start());
+    transfer_test::g_chooser = transfer_test::Chooser();
+    transfer_test::g_chooser.path = m_profile;
+    VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
+    g_sheetOpenImport = SheetOpenImport();
+    g_sheetOpenImport.recognizer = m_recognizer;
+    std::vector<transfer_test::SeenBox> seen;
+    {
+        transfer_test::BoxAnswers boxes({IDOK});
+        const UINT_PTR timer = SetTimer(nullptr, 0, 25, ImportWhileTheSheetIsOpen);
+        ASSERT_NE(0u, timer);
+        PluginSettingsInfo settings = {};
+        PluginRequest open = {RF_SETTINGS, kUnwritten, kPluginSettingsSize, &settings};
+        EXPECT_EQ(0, m_recognizer->OpenSettings(&open));
+        KillTimer(nullptr, timer);
+        seen = boxes.Seen();
+    }
+    VoFileselect::SetDialogProc(nullptr);
+    EXPECT_EQ(0, g_sheetOpenImport.result);
+    EXPECT_EQ(0, transfer_test::g_chooser.calls) << "no file dialog while the sheet is open";
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("Veltrane", seen[0].caption);
+    EXPECT_EQ("設定ダイアログを閉じてから再度実行してください。", seen[0].text);
 }
 
 TEST_F(Recognizer, InputBitsFollowButtonsAndFourKeys)

@@ -2,6 +2,7 @@
 // message boxes of this process read and answered as a user would.
 #pragma once
 #include <windows.h>
+#include <prsht.h>
 
 #include <atomic>
 #include <mutex>
@@ -40,15 +41,17 @@ struct SeenBox
     std::string text;
     int defaultButton;
     bool fileDialog; // the common file dialog, with its file-name field
+    bool sheet;      // a property sheet
 };
 
-// Answers every message box of this process in turn with the next answer (IDOK once they run
-// out) and records what each said.
+// Answers every message box and file dialog of this process in turn with the next answer
+// (IDOK once they run out) and records what each said. A property sheet is cancelled when
+// closeSheets is set, else left to the test.
 class BoxAnswers
 {
 public:
-    explicit BoxAnswers(std::vector<int> answers)
-        : m_answers(std::move(answers)), m_thread([this] { Run(); })
+    explicit BoxAnswers(std::vector<int> answers, bool closeSheets = false)
+        : m_answers(std::move(answers)), m_closeSheets(closeSheets), m_thread([this] { Run(); })
     {}
     ~BoxAnswers()
     {
@@ -70,13 +73,16 @@ private:
                  w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId() && IsWindowVisible(w)) box = w;
+                if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) continue;
+                const bool sheet = FindWindowExA(w, nullptr, "SysTabControl32", nullptr) != nullptr;
+                if (!sheet || m_closeSheets) box = w;
             }
             if (!box) {
                 Sleep(10);
                 continue;
             }
             SeenBox seen;
+            seen.sheet = FindWindowExA(box, nullptr, "SysTabControl32", nullptr) != nullptr;
             seen.fileDialog = GetDlgItem(box, 0x47C) || GetDlgItem(box, 0x480);
             char text[1024] = "";
             GetWindowTextA(box, text, sizeof text);
@@ -95,6 +101,16 @@ private:
                                          gui.hwndFocus
                                      ? GetDlgCtrlID(gui.hwndFocus)
                                      : 0;
+            if (seen.sheet) {
+                {
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    m_seen.push_back(seen);
+                }
+                PostMessageA(box, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                for (int i = 0; i < 500 && IsWindow(box); ++i)
+                    Sleep(10);
+                continue;
+            }
             int answer = IDOK;
             {
                 std::lock_guard<std::mutex> hold(m_lock);
@@ -108,6 +124,7 @@ private:
     }
 
     std::vector<int> m_answers;
+    bool m_closeSheets;
     std::mutex m_lock;
     std::vector<SeenBox> m_seen;
     std::atomic<bool> m_stop{false};
