@@ -30,9 +30,6 @@ public:
     // The largest file an import reads: a profile of many thousand entries stays far below.
     static const DWORD kMaxProfileBytes = 32u << 20;
 
-    // The text of the last box this object showed (tests read what a user would).
-    const char* GetMessageText() const { return m_message; }
-
 private:
     // Caption and tail from the string table, then the message: the chosen path, the tail.
     void Compose(UINT tailId, int quoted);
