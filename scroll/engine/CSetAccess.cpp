@@ -61,6 +61,39 @@ int CSetAccess::WriteEntry(const char* appKey, const char* className, const Entr
     return 1;
 }
 
+int CSetAccess::ReadProfile(int32_t setListId, EntrySettings* settings)
+{
+    if (!settings) return 0;
+    StoreHold hold(m_store);
+    int32_t ids[16] = {};
+    // A profile the store does not have leaves every id 0.
+    m_store->GetAppSetIds(setListId, ids);
+    for (int32_t c = 0; c < CATEGORY_COUNT; ++c) {
+        const uint32_t size = kSettingRecordSizes[c];
+        if (m_store->CopyEntry(LIST_APPSET + c, ids[c], RecordOf(settings, c), size) == size)
+            continue;
+        if (m_store->CopyEntry(LIST_APPSET + c, 0, RecordOf(settings, c), size) != size) return 0;
+    }
+    return 1;
+}
+
+int CSetAccess::WriteProfile(int32_t setListId, const EntrySettings* settings)
+{
+    if (!settings) return 0;
+    EntrySettings* s = const_cast<EntrySettings*>(settings);
+    StoreHold hold(m_store);
+    int32_t ids[16] = {};
+    m_store->GetAppSetIds(setListId, ids);
+    for (int32_t c = 0; c < CATEGORY_COUNT; ++c) {
+        AppSetRecord* target = m_store->FindAppSet(ids[c], c);
+        if (!target) target = m_store->FindAppSet(0, c);
+        if (!target) continue;
+        memcpy(reinterpret_cast<uint8_t*>(target) + kDataOffset,
+               reinterpret_cast<const uint8_t*>(RecordOf(s, c)) + kDataOffset, DataSize(c));
+    }
+    return 1;
+}
+
 int CSetAccess::CopyDefault(int32_t id, int32_t category)
 {
     if (category < 0 || category >= CATEGORY_COUNT) return 1;

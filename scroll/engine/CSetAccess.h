@@ -18,6 +18,12 @@ public:
     int ReadEntry(const char* appKey, const char* className, EntrySettings* settings);
     // The data parts of the working copy into the records that apply; heads stay as they are.
     int WriteEntry(const char* appKey, const char* className, const EntrySettings* settings);
+    // The records of the profile (set list) setListId, each record its profile does not name,
+    // or the whole profile when it is missing, read as the category's record 0: the records
+    // one entry uses, whatever other entries share its text. 0 when a record 0 is missing.
+    int ReadProfile(int32_t setListId, EntrySettings* settings);
+    // The data parts of the working copy into the records that ReadProfile reads.
+    int WriteProfile(int32_t setListId, const EntrySettings* settings);
     // Data part of the category's record 0 into record id; 0 when id is 0 or a record is
     // missing, 1 (nothing copied) for a category outside 0-4.
     int CopyDefault(int32_t id, int32_t category);

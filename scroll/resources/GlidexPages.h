@@ -4,6 +4,7 @@
 
 // Templates.
 #define IDD_WHEEL_BOOSTER 109
+#define IDD_APP_CLASS 112
 #define IDD_SWITCH 110
 #define IDD_COMPOSE 113
 #define IDD_PROFILE 115
@@ -14,6 +15,22 @@
 // Strings.
 #define IDS_TRIGGER_NAMES 111 // the trigger names, comma-separated, in trigger-id order
 #define IDS_RECORD_NAME 116   // put before the name of the record a page edits
+#define IDS_CONFIRM 117       // caption of the deletion question
+#define IDS_DELETE_ASK 118    // the deletion question
+
+// Context menu of the entry list: one untitled popup.
+#define IDM_APP_CLASS 127
+#define IDM_AC_RENAME 40006
+#define IDM_AC_SHORTEN 40007
+#define IDM_AC_DELETE 40008
+
+// Application and class page.
+#define IDC_AC_SEARCH 1024
+#define IDC_AC_TABS 1023
+#define IDC_AC_LIST 1026
+#define IDC_AC_CHOOSE 1021
+#define IDC_AC_COMPOSE 1030
+#define IDC_AC_DELETE 1067
 
 // Wheel booster page.
 #define IDC_WB_NAME 1044

@@ -16,6 +16,7 @@ struct PageInfo
 };
 
 const PageInfo kPageInfo[CSetSheet::kPageCount] = {
+    {IDD_APP_CLASS, "アプリ/クラス選択"},
     {IDD_WHEEL_BOOSTER, "ホイールブースター"},
     {IDD_SWITCH, "スイッチ"},
     {IDD_HANDS_FREE, "手ぶらスクロール"},
@@ -28,17 +29,7 @@ const PageInfo kPageInfo[CSetSheet::kPageCount] = {
 CSetSheet::CSetSheet(HINSTANCE instance, HWND owner, VoVFile* store, uint32_t threadId,
                      uint32_t messageId, CProfileRegistry* registry)
     : m_sheet(instance, owner), m_pages(), m_instance(instance), m_owner(owner), m_access(store),
-      m_working(), m_users(store),
-      m_booster(&m_working.wheelBooster, int32_t(messageId), instance, store, &m_users, threadId,
-                messageId),
-      m_switch(&m_working.switches, int32_t(messageId), instance, store, &m_users, threadId,
-               messageId),
-      m_handsFree(&m_working.handsFree, int32_t(messageId), instance, store, &m_users, threadId,
-                  messageId),
-      m_option(&m_working.option, int32_t(messageId), instance, store, &m_users, threadId,
-               messageId),
-      m_boomerang(&m_working.boomerang, int32_t(messageId), instance, store, &m_users, threadId,
-                  messageId),
+      m_working(), m_appSet(&m_working, &m_access, store, instance, threadId, messageId),
       m_store(store), m_registry(registry),
       m_loader(instance, store, &m_access, &m_working, registry)
 {}
@@ -50,8 +41,14 @@ int CSetSheet::LoadSetFile(const char* path, uint32_t expectedSum)
 
 int CSetSheet::DescribePages()
 {
-    CProppage* const objects[kPageCount] = {&m_booster, &m_switch, &m_handsFree, &m_option,
-                                            &m_boomerang};
+    CProppage* const objects[kPageCount] = {
+        &m_appSet,
+        m_appSet.GetCategoryPage(CATEGORY_WHEEL_BOOSTER),
+        m_appSet.GetCategoryPage(CATEGORY_SWITCH),
+        m_appSet.GetCategoryPage(CATEGORY_HANDS_FREE),
+        m_appSet.GetCategoryPage(CATEGORY_OPTION),
+        m_appSet.GetCategoryPage(CATEGORY_BOOMERANG),
+    };
     for (uint32_t i = 0; i < kPageCount; ++i) {
         HRSRC found = FindResourceA(m_instance, MAKEINTRESOURCEA(kPageInfo[i].templateId),
                                     MAKEINTRESOURCEA(5)); // RT_DIALOG
@@ -93,7 +90,7 @@ int CSetSheet::Run(const char* path, uint32_t expectedSum)
 
 HWND CSetSheet::IsOpen() const
 {
-    HWND sheet = m_booster.GetSheet();
+    HWND sheet = m_appSet.GetSheet();
     if (!sheet) return nullptr;
     char title[260] = "";
     GetWindowTextA(sheet, title, sizeof title);

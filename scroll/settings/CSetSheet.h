@@ -9,12 +9,7 @@
 #include "scroll/engine/CSetAccess.h"
 #include "scroll/engine/CSetLoader.h"
 #include "scroll/engine/SettingRecords.h"
-#include "scroll/settings/CBmrngSet.h"
-#include "scroll/settings/CHfreeSet.h"
-#include "scroll/settings/COptionSet.h"
-#include "scroll/settings/CRecordUsers.h"
-#include "scroll/settings/CSwitchSet.h"
-#include "scroll/settings/CWbSet.h"
+#include "scroll/settings/CAppSet.h"
 
 #include <windows.h>
 #include <prsht.h>
@@ -23,7 +18,7 @@
 class CSetSheet
 {
 public:
-    static constexpr uint32_t kPageCount = 5;
+    static constexpr uint32_t kPageCount = 6;
 
     // threadId, messageId: the engine's thread B and the control message it listens on, which
     // the pages use to tell the engine about applied changes. Nothing given is owned.
@@ -42,6 +37,7 @@ public:
     // How the load tells the user about a rebuilt file (tests silence it).
     void SetNoticeProc(SetNoticeFn proc) { m_loader.SetNoticeProc(proc); }
     EntrySettings* GetWorkingCopy() { return &m_working; }
+    CAppSet* GetAppSet() { return &m_appSet; }
 
 private:
     // Fills the page descriptors; 0 when a template is missing from the module.
@@ -53,12 +49,7 @@ private:
     HWND m_owner;
     CSetAccess m_access;
     EntrySettings m_working;
-    CRecordUsers m_users;
-    CWbSet m_booster;
-    CSwitchSet m_switch;
-    CHfreeSet m_handsFree;
-    COptionSet m_option;
-    CBmrngSet m_boomerang;
+    CAppSet m_appSet;
     VoVFile* m_store;
     CProfileRegistry* m_registry;
     CSetLoader m_loader;

@@ -44,6 +44,8 @@ void ForEachBox(const std::vector<DWORD>& processes, F fn)
          w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
+        // The scroll plug-in's settings sheet is a dialog too, but no box: its tabs tell.
+        if (FindWindowExA(w, nullptr, "SysTabControl32", nullptr)) continue;
         for (DWORD p : processes)
             if (p && p == pid && IsWindowVisible(w)) fn(w);
     }

@@ -465,6 +465,31 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
         EXPECT_EQ(c.result, a.result) << c.name;
     }
 
+    // The settings command runs the sheet until it is closed; a second one meanwhile opens
+    // nothing and reports 0.
+    Answer second = {-9, -9};
+    int sheets = 0;
+    std::thread closer([&] {
+        HWND sheet = nullptr;
+        PumpUntil([&] { return (sheet = FindWindowA("#32770", nullptr)) != nullptr &&
+                                        IsWindowVisible(sheet) &&
+                                        FindWindowExA(sheet, nullptr, "SysTabControl32", nullptr); },
+                           20000);
+        if (!sheet) return;
+        uint8_t more[512] = {};
+        second = Call(RF_SETTINGS, kPluginSettingsSize, more);
+        for (HWND w = FindWindowA("#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr))
+            if (IsWindowVisible(w) && FindWindowExA(w, nullptr, "SysTabControl32", nullptr)) ++sheets;
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    const Answer settings = Call(RF_SETTINGS, kPluginSettingsSize, data);
+    closer.join();
+    EXPECT_EQ(1, settings.returned);
+    EXPECT_EQ(0, settings.result);
+    EXPECT_EQ(1, second.returned);
+    EXPECT_EQ(0, second.result);
+    EXPECT_EQ(1, sheets);
+
     void* zero = nullptr;
     const Answer stopped = Call(RF_STOP, kPluginStopSize, &zero);
     EXPECT_EQ(1, stopped.returned);

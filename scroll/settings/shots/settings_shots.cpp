@@ -4,15 +4,12 @@
 #include "scroll/engine/CSetAccess.h"
 #include "scroll/engine/CSetLoader.h"
 #include "scroll/resources/GlidexPages.h"
-#include "scroll/settings/CBmrngSet.h"
-#include "scroll/settings/CHfreeSet.h"
-#include "scroll/settings/COptionSet.h"
-#include "scroll/settings/CSwitchSet.h"
-#include "scroll/settings/CWbSet.h"
+#include "scroll/settings/CAppSet.h"
 #include "scroll/settings/VoOriginSetDialog.h"
 #include "scroll/settings/VoProfileDialog.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <thread>
@@ -94,23 +91,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         loader.SetNoticeProc(Quiet);
         loader.LoadSetFile(profile.c_str(), 0);
         EntrySettings working = {};
-        access.ReadEntry(nullptr, "Edit", &working);
-        CRecordUsers users(&store);
-        CWbSet wb(&working.wheelBooster, 0, instance, &store, &users, 0, 0);
-        CSwitchSet sw(&working.switches, 0, instance, &store, &users, 0, 0);
-        CHfreeSet hf(&working.handsFree, 0, instance, &store, &users, 0, 0);
-        COptionSet op(&working.option, 0, instance, &store, &users, 0, 0);
-        CBmrngSet bm(&working.boomerang, 0, instance, &store, &users, 0, 0);
+        // The sheet as the plug-in shows it: the entry page first, then the five categories,
+        // here with the "Edit" class entry chosen.
+        CAppSet appSet(&working, &access, &store, instance, 0, 0);
         votest::TestSheet sheet;
-        sheet.Add(&wb, instance, IDD_WHEEL_BOOSTER);
-        sheet.Add(&sw, instance, IDD_SWITCH);
-        sheet.Add(&hf, instance, IDD_HANDS_FREE);
-        sheet.Add(&op, instance, IDD_OPTION);
-        sheet.Add(&bm, instance, IDD_BOOMERANG);
-        if (!sheet.Open("スクロール設定")) return 1;
+        sheet.Add(&appSet, instance, IDD_APP_CLASS);
+        const int templates[CATEGORY_COUNT] = {IDD_WHEEL_BOOSTER, IDD_SWITCH, IDD_HANDS_FREE,
+                                               IDD_OPTION, IDD_BOOMERANG};
+        for (int32_t c = 0; c < CATEGORY_COUNT; ++c)
+            sheet.Add(appSet.GetCategoryPage(c), instance, templates[c]);
+        if (!sheet.Open("Veltrane")) return 1;
         SetWindowPos(sheet.Sheet(), HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
-        const char* names[] = {"wheel-booster", "switch", "hands-free", "option", "boomerang"};
-        for (int i = 0; i < 5; ++i) {
+        HWND list = GetDlgItem(appSet.GetPage(), IDC_AC_LIST);
+        ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        const char* names[] = {"app-class", "wheel-booster", "switch", "hands-free", "option",
+                               "boomerang"};
+        for (int i = 0; i < 6; ++i) {
             sheet.Select(i);
             Settle(&sheet, 1500);
             if (!SaveWindow(sheet.Sheet(), dir + "\\settings-" + names[i])) rc = 2;
@@ -128,6 +124,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         VoOriginSetDialog composer(owner, instance, &store);
         composer.Show("流し読み", ids);
         composeShot.join();
+        // The pages' windows go before their objects.
         sheet.Close();
     }
     DeleteFileA(profile.c_str());

@@ -54,13 +54,17 @@ protected:
     CProfileRegistry registry;
 };
 
-TEST_F(SetSheetTest, RunShowsTheSheetOpenUntilCancelAndKeepsTheSumOfItsSave)
+// The sheet opens on the "Class" tab with its first entry; an unchecked entry is disabled at
+// once and stays so after Cancel, because every close saves; the save's sum is kept.
+TEST_F(SetSheetTest, RunOpensOnTheDefaultClassAndCancelKeepsWhatChangedAtOnce)
 {
     std::unique_ptr<CSetSheet> sheet = NewSheet();
     EXPECT_EQ(nullptr, sheet->IsOpen()) << "no sheet before Run";
     std::atomic<HWND> seen{nullptr};
     std::vector<std::string> tabs;
     std::string title;
+    int tab = -1, row = -1;
+    uint32_t flagsAtOnce = 0;
     {
         ModalDriver driver(WC_DIALOG, nullptr, [&](HWND window) {
             if (!window) return;
@@ -68,20 +72,46 @@ TEST_F(SetSheetTest, RunShowsTheSheetOpenUntilCancelAndKeepsTheSumOfItsSave)
             seen = sheet->IsOpen();
             title = TitleOf(window);
             tabs = TabTitles(window);
+            HWND page = PropSheet_GetCurrentPageHwnd(window);
+            tab = TabCtrl_GetCurSel(GetDlgItem(page, IDC_AC_TABS));
+            HWND list = GetDlgItem(page, IDC_AC_LIST);
+            row = int(ListView_GetNextItem(list, -1, LVNI_SELECTED));
+            ListView_SetCheckState(list, 2, FALSE);
+            AppClassEntry e = {};
+            store.CopyEntry(LIST_CLASS, 2, &e, sizeof e);
+            flagsAtOnce = e.flags;
             PropSheet_PressButton(window, PSBTN_CANCEL);
         });
         EXPECT_EQ(1, sheet->Run(profile.path.c_str(), 0));
     }
     ASSERT_NE(nullptr, seen.load());
-    EXPECT_EQ(0u, title.find("Veltrane")) << title;
-    EXPECT_LE(5u, tabs.size());
-    EXPECT_EQ("ホイールブースター", tabs.at(tabs.size() - 5));
-    EXPECT_EQ("ブーメラン", tabs.back());
+    EXPECT_EQ("Veltrane : default-[default]", title);
+    const std::vector<std::string> expected = {"アプリ/クラス選択", "ホイールブースター", "スイッチ",
+                                               "手ぶらスクロール", "オプション", "ブーメラン"};
+    EXPECT_EQ(expected, tabs);
+    EXPECT_EQ(1, tab);
+    EXPECT_EQ(0, row);
+    EXPECT_EQ(uint32_t(ENTRY_FLAG_DISABLED), flagsAtOnce & ENTRY_FLAG_DISABLED);
     EXPECT_EQ(nullptr, sheet->IsOpen()) << "closed sheets are not open";
+
     // Cancel saved too, and the save's sum is what the next load expects.
     const uint32_t onDisk = harness::ProfileFileSum(profile.path);
     EXPECT_NE(0u, onDisk);
     EXPECT_EQ(onDisk, registry.GetExpectedSum());
+    VoVFile reread(SETTINGS_VERSION, 0);
+    CSetAccess access(&reread);
+    EntrySettings working;
+    CSetLoader loader(GetModuleHandleA(nullptr), &reread, &access, &working, nullptr);
+    int notices = 0;
+    static int* counter = nullptr;
+    counter = &notices;
+    loader.SetNoticeProc([](UINT, const char*) { ++*counter; });
+    loader.LoadSetFile(profile.path.c_str(), registry.GetExpectedSum());
+    EXPECT_EQ(0, notices) << "the file loads with the kept sum";
+    AppClassEntry e = {};
+    reread.CopyEntry(LIST_CLASS, 2, &e, sizeof e);
+    EXPECT_EQ(uint32_t(ENTRY_FLAG_DISABLED), e.flags & ENTRY_FLAG_DISABLED);
+    EXPECT_STREQ("DirectUIHWND", e.keyName);
 }
 
 } // namespace
