@@ -734,18 +734,20 @@ TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
 }
 
 // While the settings sheet is open an import is refused with a warning, before any dialog:
-// the sheet's save at its close would write the old settings over the imported file.
-struct SheetOpenImport
+// the sheet's save at its close would write the old settings over the imported file. An
+// export is not refused: it copies the profile as it was last saved.
+struct SheetOpenTransfer
 {
     CWndRecognizer* recognizer = nullptr;
+    int32_t mode = 0;
     int result = 99;
     int ticks = 0;
 };
-SheetOpenImport g_sheetOpenImport;
+SheetOpenTransfer g_sheetOpenTransfer;
 
-void CALLBACK ImportWhileTheSheetIsOpen(HWND, UINT, UINT_PTR timer, DWORD)
+void CALLBACK TransferWhileTheSheetIsOpen(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    SheetOpenImport& run = g_sheetOpenImport;
+    SheetOpenTransfer& run = g_sheetOpenTransfer;
     CSetSheet* sheet = run.recognizer->GetOpenSheet();
     HWND window = sheet ? sheet->IsOpen() : nullptr;
     if (!window) {
@@ -759,37 +761,61 @@ void CALLBACK ImportWhileTheSheetIsOpen(HWND, UINT, UINT_PTR timer, DWORD)
     }
     KillTimer(nullptr, timer);
     PluginTransferInfo transfer = {};
-    transfer.mode = 1;
+    transfer.mode = run.mode;
     PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
     run.result = run.recognizer->Transfer(&request);
     PostMessageA(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
 }
 
-TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpen)
+TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpenExportIsNot)
 {
     ASSERT_NE(nullptr, Start());
-    transfer_test::g_chooser = transfer_test::Chooser();
-    transfer_test::g_chooser.path = m_profile;
-    VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
-    g_sheetOpenImport = SheetOpenImport();
-    g_sheetOpenImport.recognizer = m_recognizer;
-    std::vector<transfer_test::SeenBox> seen;
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    const std::string exported = std::string(temp) + "glidex_sheet_open_export.pro";
+    DeleteFileA(exported.c_str());
+    const std::vector<uint8_t> saved = ReadFileBytes(m_profile);
+    ASSERT_FALSE(saved.empty());
+    struct Case
     {
-        transfer_test::BoxAnswers boxes({IDOK});
-        const UINT_PTR timer = SetTimer(nullptr, 0, 25, ImportWhileTheSheetIsOpen);
-        ASSERT_NE(0u, timer);
-        PluginSettingsInfo settings = {};
-        PluginRequest open = {RF_SETTINGS, kUnwritten, kPluginSettingsSize, &settings};
-        EXPECT_EQ(0, m_recognizer->OpenSettings(&open));
-        KillTimer(nullptr, timer);
-        seen = boxes.Seen();
+        const char* name;
+        int32_t mode;
+        int chooserCalls;
+        const char* text; // of the one box; null: the confirmation of the chosen path
+    };
+    const Case cases[] = {
+        {"import", 1, 0, "設定ダイアログを閉じてから再度実行してください。"},
+        {"export", 0, 1, nullptr},
+    };
+    VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer_test::g_chooser = transfer_test::Chooser();
+        transfer_test::g_chooser.path = c.mode ? m_profile : exported;
+        g_sheetOpenTransfer = SheetOpenTransfer();
+        g_sheetOpenTransfer.recognizer = m_recognizer;
+        g_sheetOpenTransfer.mode = c.mode;
+        std::vector<transfer_test::SeenBox> seen;
+        {
+            transfer_test::BoxAnswers boxes({IDOK});
+            const UINT_PTR timer = SetTimer(nullptr, 0, 25, TransferWhileTheSheetIsOpen);
+            ASSERT_NE(0u, timer);
+            PluginSettingsInfo settings = {};
+            PluginRequest open = {RF_SETTINGS, kUnwritten, kPluginSettingsSize, &settings};
+            EXPECT_EQ(0, m_recognizer->OpenSettings(&open));
+            KillTimer(nullptr, timer);
+            seen = boxes.Seen();
+        }
+        EXPECT_EQ(0, g_sheetOpenTransfer.result);
+        EXPECT_EQ(c.chooserCalls, transfer_test::g_chooser.calls);
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ("Veltrane", seen[0].caption);
+        EXPECT_EQ(c.text ? std::string(c.text) : exported + "\"に\r\n設定ファイルをエクスポートしますか？",
+                  seen[0].text);
     }
     VoFileselect::SetDialogProc(nullptr);
-    EXPECT_EQ(0, g_sheetOpenImport.result);
-    EXPECT_EQ(0, transfer_test::g_chooser.calls) << "no file dialog while the sheet is open";
-    ASSERT_EQ(1u, seen.size());
-    EXPECT_EQ("Veltrane", seen[0].caption);
-    EXPECT_EQ("設定ダイアログを閉じてから再度実行してください。", seen[0].text);
+    EXPECT_EQ(saved, ReadFileBytes(exported)) << "the export is the profile as last saved";
+    DeleteFileA(exported.c_str());
 }
 
 TEST_F(Recognizer, InputBitsFollowButtonsAndFourKeys)
