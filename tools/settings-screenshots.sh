@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the settings sheet's six pages and the profile dialogs under Wine and stores them as PNG files in
-# docs/screenshots. Usage: tools/settings-screenshots.sh [build-dir]  (default build/x86_64,
+# Draws the settings sheet's six pages and the profile dialogs under Wine and stores them as PNG
+# files in docs/screenshots. Usage: tools/settings-screenshots.sh [build-dir]  (default build/x86_64,
 # which must hold a built settings_shots.exe). The program names each window's rectangle in a
 # .rect file; this script takes that part of the X display and answers with a .done file.
 set -euo pipefail

@@ -26,7 +26,8 @@ void CopyText(char* to, int32_t size, const char* from)
 }
 
 // A fixed-size name of a record read from a file need not end inside its field.
-template <size_t N> void CopyField(char* to, int32_t size, const char (&field)[N])
+template <size_t N>
+void CopyField(char* to, int32_t size, const char (&field)[N])
 {
     char text[N + 1];
     memcpy(text, field, N);
@@ -84,7 +85,8 @@ CProppage* CAppSet::GetCategoryPage(int32_t category)
 int CAppSet::EntryAt(int32_t row, AppClassEntry* entry)
 {
     CSetAccess::StoreHold hold(m_store);
-    const AppClassEntry* found = static_cast<const AppClassEntry*>(m_store->GetEntryAt(ListType(), row));
+    const AppClassEntry* found =
+        static_cast<const AppClassEntry*>(m_store->GetEntryAt(ListType(), row));
     if (!found) return 0;
     return m_store->CopyEntry(ListType(), found->id, entry, sizeof *entry) == sizeof *entry;
 }

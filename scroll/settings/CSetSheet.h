@@ -22,8 +22,8 @@ public:
 
     // threadId, messageId: the engine's thread B and the control message it listens on, which
     // the pages use to tell the engine about applied changes. Nothing given is owned.
-    CSetSheet(HINSTANCE instance, HWND owner, VoVFile* store, uint32_t threadId,
-              uint32_t messageId, CProfileRegistry* registry);
+    CSetSheet(HINSTANCE instance, HWND owner, VoVFile* store, uint32_t threadId, uint32_t messageId,
+              CProfileRegistry* registry);
     CSetSheet(const CSetSheet&) = delete;
     CSetSheet& operator=(const CSetSheet&) = delete;
 

@@ -115,7 +115,8 @@ protected:
     {
         PostMessageA(sheet, PSM_PRESSBUTTON, WPARAM(button), 0);
         return WaitUntil([&] { return !IsWindow(sheet); }, kSheetMs) &&
-               HostLoopAnswers(HostWindow(), [&] { return HostRunning(); }, kSheetMs);
+               HostLoopAnswers(
+                   HostWindow(), [&] { return HostRunning(); }, kSheetMs);
     }
 };
 
@@ -142,7 +143,7 @@ TEST_F(SettingsE2e, SheetFromTheTrayAppliesToTheTargetAtOnce)
     HWND tabs = HWND(Send(sheet, PSM_GETTABCONTROL, 0, 0));
     EXPECT_EQ(6, Send(tabs, TCM_GETITEMCOUNT, 0, 0));
     // Each page by a control only it has, in the sheet's order.
-    const int marks[6] = {IDC_AC_LIST, IDC_WB_VMIN, IDC_SW_STOP_RIGHT,
+    const int marks[6] = {IDC_AC_LIST,  IDC_WB_VMIN,     IDC_SW_STOP_RIGHT,
                           IDC_HF_START, IDC_OP_POSITION, IDC_BM_SHOW};
     for (int i = 5; i >= 0; --i) {
         SCOPED_TRACE(i);
@@ -155,7 +156,8 @@ TEST_F(SettingsE2e, SheetFromTheTrayAppliesToTheTargetAtOnce)
     // The settings item and export are not served while the sheet runs.
     PostMessageA(HostWindow(), WM_COMMAND, IDM_VELTR_PLUGIN_FIRST, 0);
     PostMessageA(HostWindow(), WM_COMMAND, IDM_VELTR_EXPORT, 0);
-    ASSERT_TRUE(HostLoopAnswers(HostWindow(), [&] { return HostRunning(); }, kSheetMs));
+    ASSERT_TRUE(HostLoopAnswers(
+        HostWindow(), [&] { return HostRunning(); }, kSheetMs));
     EXPECT_EQ(1u, DialogsOf(HostProcessId(), true).size());
     EXPECT_TRUE(DialogsOf(HostProcessId(), false).empty());
 

@@ -469,17 +469,21 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
     // nothing and reports 0.
     Answer second = {-9, -9};
     int sheets = 0;
+    auto isSheet = [](HWND w) {
+        return IsWindowVisible(w) && FindWindowExA(w, nullptr, "SysTabControl32", nullptr);
+    };
     std::thread closer([&] {
         HWND sheet = nullptr;
-        PumpUntil([&] { return (sheet = FindWindowA("#32770", nullptr)) != nullptr &&
-                                        IsWindowVisible(sheet) &&
-                                        FindWindowExA(sheet, nullptr, "SysTabControl32", nullptr); },
-                           20000);
-        if (!sheet) return;
+        if (!PumpUntil([&] {
+                sheet = FindWindowA("#32770", nullptr);
+                return sheet && isSheet(sheet);
+            }))
+            return;
         uint8_t more[512] = {};
         second = Call(RF_SETTINGS, kPluginSettingsSize, more);
-        for (HWND w = FindWindowA("#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr))
-            if (IsWindowVisible(w) && FindWindowExA(w, nullptr, "SysTabControl32", nullptr)) ++sheets;
+        for (HWND w = FindWindowA("#32770", nullptr); w;
+             w = FindWindowExA(nullptr, w, "#32770", nullptr))
+            if (isSheet(w)) ++sheets;
         PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
     });
     const Answer settings = Call(RF_SETTINGS, kPluginSettingsSize, data);

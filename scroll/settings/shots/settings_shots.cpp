@@ -104,8 +104,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         SetWindowPos(sheet.Sheet(), HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
         HWND list = GetDlgItem(appSet.GetPage(), IDC_AC_LIST);
         ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        const char* names[] = {"app-class", "wheel-booster", "switch", "hands-free", "option",
-                               "boomerang"};
+        const char* names[] = {"app-class",  "wheel-booster", "switch",
+                               "hands-free", "option",        "boomerang"};
         for (int i = 0; i < 6; ++i) {
             sheet.Select(i);
             Settle(&sheet, 1500);

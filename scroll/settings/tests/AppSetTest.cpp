@@ -152,7 +152,8 @@ protected:
         store.CopyEntry(type, id, &e, sizeof e);
         return e;
     }
-    template <typename R> R Record(int32_t category, int32_t id)
+    template <typename R>
+    R Record(int32_t category, int32_t id)
     {
         R r = {};
         store.CopyEntry(LIST_APPSET + category, id, &r, sizeof r);
@@ -278,25 +279,39 @@ TEST_F(AppSetTest, WindowSearchAddsAnEntryOnceAndSelectsIt)
     HWND picked = CreateWindowA("VoAppSetPicked", "picked", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
                                 nullptr, nullptr, cls.hInstance, nullptr);
     ASSERT_TRUE(picked);
+    char program[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, program, sizeof program);
     ASSERT_TRUE(OpenPages());
-    const int before = Rows();
 
     // A cancelled search changes nothing.
+    const int classes = Rows();
     sheet->Click(IDC_AC_SEARCH);
     EXPECT_EQ(1, g_searches);
-    EXPECT_EQ(before, Rows());
+    EXPECT_EQ(classes, Rows());
     EXPECT_EQ(0, SelectedRow());
 
+    // On each tab the picked window's class or program: added once, then found and selected.
     g_picked = picked;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        sheet->Click(IDC_AC_SEARCH);
-        EXPECT_EQ(before + 1, Rows()) << "the second search finds the same entry";
-        EXPECT_EQ(before + 1, store.GetEntryCount(LIST_CLASS));
-        EXPECT_EQ(before, SelectedRow());
-        EXPECT_EQ(0, lstrcmpiA("VoAppSetPicked", Cell(before, 3).c_str())) << Cell(before, 3);
-        EXPECT_EQ(std::to_string(appSet->GetSelectedId()), Cell(before, 1));
-        EXPECT_EQ("Veltrane : " + Cell(before, 0) + "-[default]", TitleOf(sheet->Sheet()));
+    struct
+    {
+        int tab;
+        int32_t type;
+        const char* text;
+    } const cases[] = {{1, LIST_CLASS, "VoAppSetPicked"}, {0, LIST_APP, program}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClickTab(c.tab);
+        const int before = Rows();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            sheet->Click(IDC_AC_SEARCH);
+            EXPECT_EQ(before + 1, Rows()) << "the second search finds the same entry";
+            EXPECT_EQ(before + 1, store.GetEntryCount(c.type));
+            EXPECT_EQ(before, SelectedRow());
+            EXPECT_EQ(0, lstrcmpiA(c.text, Cell(before, 3).c_str())) << Cell(before, 3);
+            EXPECT_EQ(std::to_string(appSet->GetSelectedId()), Cell(before, 1));
+            EXPECT_EQ("Veltrane : " + Cell(before, 0) + "-[default]", TitleOf(sheet->Sheet()));
+        }
     }
     DestroyWindow(picked);
     UnregisterClassA("VoAppSetPicked", cls.hInstance);
@@ -377,7 +392,8 @@ TEST_F(AppSetTest, EachTabKeepsItsRow)
         EXPECT_EQ(c.row, SelectedRow());
         EXPECT_EQ(c.name, Cell(c.row, 0));
         const std::string title = TitleOf(sheet->Sheet());
-        EXPECT_EQ("Veltrane : " + std::string(c.name) + "-[", title.substr(0, title.find("-[") + 2));
+        EXPECT_EQ("Veltrane : " + std::string(c.name) + "-[",
+                  title.substr(0, title.find("-[") + 2));
     }
 }
 
@@ -391,7 +407,8 @@ TEST_F(AppSetTest, CategoryEditWithoutApplyIsDiscardedOnReturn)
     ASSERT_NE(stored.verticalMax, 9);
     sheet->Select(0);
     EXPECT_EQ(stored.verticalMax, working.wheelBooster.verticalMax);
-    EXPECT_EQ(stored.verticalMax, Record<WheelBoosterRecord>(CATEGORY_WHEEL_BOOSTER, 0).verticalMax);
+    EXPECT_EQ(stored.verticalMax,
+              Record<WheelBoosterRecord>(CATEGORY_WHEEL_BOOSTER, 0).verticalMax);
     EXPECT_EQ(0, SelectedRow());
 }
 

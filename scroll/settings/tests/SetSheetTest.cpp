@@ -39,7 +39,10 @@ class SetSheetTest : public ::testing::Test
 {
 protected:
     SetSheetTest() : store(SETTINGS_VERSION, 0), registry(kTestApplication) {}
-    ~SetSheetTest() override { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Vorlanthe\\VeltraneSheetTest"); }
+    ~SetSheetTest() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Vorlanthe\\VeltraneSheetTest");
+    }
 
     std::unique_ptr<CSetSheet> NewSheet(uint32_t threadId = 0, uint32_t messageId = 0)
     {
@@ -86,8 +89,9 @@ TEST_F(SetSheetTest, RunOpensOnTheDefaultClassAndCancelKeepsWhatChangedAtOnce)
     }
     ASSERT_NE(nullptr, seen.load());
     EXPECT_EQ("Veltrane : default-[default]", title);
-    const std::vector<std::string> expected = {"アプリ/クラス選択", "ホイールブースター", "スイッチ",
-                                               "手ぶらスクロール", "オプション", "ブーメラン"};
+    const std::vector<std::string> expected = {"アプリ/クラス選択", "ホイールブースター",
+                                               "スイッチ",          "手ぶらスクロール",
+                                               "オプション",        "ブーメラン"};
     EXPECT_EQ(expected, tabs);
     EXPECT_EQ(1, tab);
     EXPECT_EQ(0, row);
