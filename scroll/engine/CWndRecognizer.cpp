@@ -114,8 +114,8 @@ int CWndRecognizer::Transfer(PluginRequest* request)
         box.WarningById(m_host, g_module, IDS_CLOSE_SHEET_FIRST, IDS_CAPTION, 0);
         return 0;
     }
-    std::unique_ptr<CProfileTransfer> transfer(
-        new (std::nothrow) CProfileTransfer(g_module, &m_registry, path_));
+    std::unique_ptr<CProfileTransfer> transfer(new (std::nothrow)
+                                                   CProfileTransfer(g_module, &m_registry, path_));
     if (!transfer) return 0;
     if (!mode) return transfer->ExportProfile(m_host) ? 0 : RF_ERR_SETTINGS;
     if (transfer->ImportProfile(m_host) != 1) return 0;

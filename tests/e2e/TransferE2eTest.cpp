@@ -19,7 +19,8 @@ using e2e::WaitUntil;
 
 const char kImportTail[] = "\"の\r\n設定ファイルを関連付けますか？";
 const char kExportTail[] = "\"に\r\n設定ファイルをエクスポートしますか？";
-const char kInvalidTail[] = "\"\r\nは設定ファイルとして読み込めません。\r\n今の設定はそのまま残ります。";
+const char kInvalidTail[] =
+    "\"\r\nは設定ファイルとして読み込めません。\r\n今の設定はそのまま残ります。";
 // Dialogs of the host open within seconds, but 32-bit code runs emulated here.
 const DWORD kBoxMs = 60000;
 
@@ -123,7 +124,8 @@ protected:
     // The tray item's transfer has returned once the host's loop answers again.
     bool TransferReturned()
     {
-        return e2e::HostLoopAnswers(HostWindow(), [&] { return HostRunning(); }, kBoxMs) &&
+        return e2e::HostLoopAnswers(
+                   HostWindow(), [&] { return HostRunning(); }, kBoxMs) &&
                HostBox() == nullptr;
     }
 
@@ -255,7 +257,8 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
 
     // A damaged file is refused with an error box; the profile stays and no sheet opens.
     const std::string damaged = TempPath("transfer_e2e_damaged.pro");
-    WriteBytes(damaged, std::vector<uint8_t>(original.begin(), original.begin() + original.size() / 2));
+    WriteBytes(damaged,
+               std::vector<uint8_t>(original.begin(), original.begin() + original.size() / 2));
     box = ChooseFromTray(IDM_VELTR_IMPORT, damaged);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(damaged + kImportTail, BoxText(box));

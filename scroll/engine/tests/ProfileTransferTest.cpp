@@ -21,12 +21,13 @@ namespace {
 using transfer_test::BoxAnswers;
 using transfer_test::ChooseForTest;
 using transfer_test::Chooser;
-using transfer_test::SeenBox;
 using transfer_test::g_chooser;
+using transfer_test::SeenBox;
 
 const char kImportTail[] = "\"の\r\n設定ファイルを関連付けますか？";
 const char kExportTail[] = "\"に\r\n設定ファイルをエクスポートしますか？";
-const char kInvalidTail[] = "\"\r\nは設定ファイルとして読み込めません。\r\n今の設定はそのまま残ります。";
+const char kInvalidTail[] =
+    "\"\r\nは設定ファイルとして読み込めません。\r\n今の設定はそのまま残ります。";
 const char kNotCopiedTail[] =
     "\"\r\nを設定ファイルにコピーできませんでした。\r\n今の設定はそのまま残ります。";
 const char kExportFailedTail[] = "\"\r\nに設定ファイルをエクスポートできませんでした。";
@@ -199,7 +200,8 @@ TEST_F(ProfileTransfer, InvalidFilesAreRefusedAndTheProfileKept)
     std::vector<Case> cases;
     cases.push_back({"empty file", {}});
     cases.push_back({"text", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\r', '\n'}});
-    cases.push_back({"cut in half", std::vector<uint8_t>(valid.begin(), valid.begin() + valid.size() / 2)});
+    cases.push_back(
+        {"cut in half", std::vector<uint8_t>(valid.begin(), valid.begin() + valid.size() / 2)});
     cases.push_back({"last byte cut", std::vector<uint8_t>(valid.begin(), valid.end() - 1)});
     std::vector<uint8_t> b = valid;
     b.push_back(0);

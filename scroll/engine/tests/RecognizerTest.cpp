@@ -814,7 +814,8 @@ TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpenExportIsNot)
         EXPECT_EQ(c.chooserCalls, transfer_test::g_chooser.calls);
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ("Veltrane", seen[0].caption);
-        EXPECT_EQ(c.text ? std::string(c.text) : exported + "\"に\r\n設定ファイルをエクスポートしますか？",
+        EXPECT_EQ(c.text ? std::string(c.text)
+                         : exported + "\"に\r\n設定ファイルをエクスポートしますか？",
                   seen[0].text);
     }
     VoFileselect::SetDialogProc(nullptr);

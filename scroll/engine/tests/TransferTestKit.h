@@ -22,8 +22,8 @@ struct Chooser
 };
 inline Chooser g_chooser;
 
-inline BOOL ChooseForTest(BOOL open, HWND, char* path, const char* filter, int, const char* extension,
-                   const char* folder)
+inline BOOL ChooseForTest(BOOL open, HWND, char* path, const char* filter, int,
+                          const char* extension, const char* folder)
 {
     ++g_chooser.calls;
     g_chooser.open = open;
@@ -97,10 +97,10 @@ private:
             // The default button is the one that has the focus when the box opens.
             GUITHREADINFO gui = {};
             gui.cbSize = sizeof gui;
-            seen.defaultButton = GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &gui) &&
-                                         gui.hwndFocus
-                                     ? GetDlgCtrlID(gui.hwndFocus)
-                                     : 0;
+            seen.defaultButton =
+                GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &gui) && gui.hwndFocus
+                    ? GetDlgCtrlID(gui.hwndFocus)
+                    : 0;
             if (seen.sheet) {
                 {
                     std::lock_guard<std::mutex> hold(m_lock);
