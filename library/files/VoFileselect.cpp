@@ -4,6 +4,12 @@
 
 namespace {
 const char kAllFiles[] = "すべてのファイル(*.*)|*.*|";
+VoFileselect::DialogProc g_dialog = nullptr;
+} // namespace
+
+void VoFileselect::SetDialogProc(DialogProc proc)
+{
+    g_dialog = proc;
 }
 
 std::vector<char> VoFileselect::BuildFilterList(const char* filter)
@@ -63,9 +69,12 @@ BOOL VoFileselect::ShowDialog(BOOL open, HWND owner, char* path, const char* fil
 int VoFileselect::Choose(BOOL open, HWND owner, const char* filter, int filterRoom,
                          const char* defaultExtension, const char* initialFolder)
 {
-    if (!ShowDialog(open, owner, m_chosen.m_path, filter, filterRoom, defaultExtension,
-                    initialFolder))
+    DialogProc dialog = g_dialog ? g_dialog : ShowDialog;
+    m_chosen.m_path[0] = 0;
+    if (!dialog(open, owner, m_chosen.m_path, filter, filterRoom, defaultExtension, initialFolder))
         return 0;
+    // The dialog fills at most its 260 characters; the terminator is ours.
+    m_chosen.m_path[MAX_PATH - 1] = 0;
     m_chosen.Split(nullptr);
     return 1;
 }

@@ -31,6 +31,14 @@ public:
                                  const char* filterList, char* title, const char* defaultExtension,
                                  const char* initialFolder);
 
+    // What ChooseOpenFile and ChooseSaveFile call in place of ShowDialog;
+    // null restores the real dialogs. Tests put a chooser here that names a
+    // file without a user.
+    typedef BOOL (*DialogProc)(BOOL open, HWND owner, char* path, const char* filter,
+                               int filterRoom, const char* defaultExtension,
+                               const char* initialFolder);
+    static void SetDialogProc(DialogProc proc);
+
     VoPathname m_chosen;
 
 private:

@@ -120,6 +120,14 @@ VoVFile::~VoVFile()
         delete list;
 }
 
+void VoVFile::Discard()
+{
+    Hold store(m_storeLock);
+    Clear();
+    m_loaded = 0;
+    m_path[0] = 0;
+}
+
 void VoVFile::Clear()
 {
     Hold store(m_storeLock);

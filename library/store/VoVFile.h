@@ -53,6 +53,9 @@ public:
 
     // --- life -------------------------------------------------------------
     void Clear();
+    // Clear, and forget the file: a store that only checked a file writes
+    // nothing back to it, neither at a later load nor when it goes.
+    void Discard();
     void Lock();
     void Unlock();
     // A short hold of the store lock around a sequence of look-ups and writes

@@ -3,10 +3,12 @@
 #include "hook/grapnel.h"
 #include "library/finders/VoFindWindow.h"
 #include "library/ui/VoMsgBox.h"
+#include "scroll/engine/CProfileTransfer.h"
 #include "scroll/engine/CScrollSender.h"
 #include "scroll/engine/CSetLoader.h"
 #include "scroll/engine/EngineCodes.h"
 #include "scroll/engine/ScrollHookCalls.h"
+#include "scroll/resources/GlidexStrings.h"
 
 #include <new>
 #include <string.h>
@@ -100,11 +102,33 @@ int CWndRecognizer::OpenSettings(PluginRequest* request)
     return 0;
 }
 
-int CWndRecognizer::Transfer(PluginRequest*)
+int CWndRecognizer::Transfer(PluginRequest* request)
 {
-    // No import or export in this build: the command is not served, so the
-    // host neither reports a transfer that never happened nor shows anything.
-    return RF_ERR_COMMAND;
+    if (!request || !request->data || request->size != kPluginTransferSize) return -1;
+    const int32_t mode = static_cast<PluginTransferInfo*>(request->data)->mode;
+    if (mode && m_sheet) {
+        // The sheet saves the store when it closes and would write the old settings over an
+        // imported file: refused while it is shown (IsOpen), and also while its load runs,
+        // before its window exists.
+        VoMsgBox box;
+        box.WarningById(m_host, g_module, IDS_CLOSE_SHEET_FIRST, IDS_CAPTION, 0);
+        return 0;
+    }
+    std::unique_ptr<CProfileTransfer> transfer(new (std::nothrow)
+                                                   CProfileTransfer(g_module, &m_registry, path_));
+    if (!transfer) return 0;
+    if (!mode) return transfer->ExportProfile(m_host) ? 0 : RF_ERR_SETTINGS;
+    if (transfer->ImportProfile(m_host) != 1) return 0;
+    transfer.reset();
+    // The engine takes the imported settings now, and its store holds them: a stop saves the
+    // store over the profile, which must not bring the old settings back when no sheet opens.
+    LoadSettings();
+    SaveStore();
+    PluginSettingsInfo settings;
+    memset(&settings, 0, sizeof settings);
+    PluginRequest open = {RF_SETTINGS, 0, kPluginSettingsSize, &settings};
+    OpenSettings(&open);
+    return 0;
 }
 
 int CWndRecognizer::Start(PluginRequest* request)

@@ -29,6 +29,11 @@
 #include "scroll/engine/CSetLoader.h"
 #include "scroll/engine/CWndRecognizer.h"
 #include "scroll/engine/EngineCodes.h"
+#include "scroll/engine/tests/TransferTestKit.h"
+#include "library/files/VoFileselect.h"
+#include "scroll/settings/CSetSheet.h"
+
+#include <prsht.h>
 
 namespace {
 
@@ -198,6 +203,20 @@ std::string AppKey()
 }
 
 void NoNotice(UINT, const char*) {}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
 
 // A class entry whose profile gives the class its own option record with
 // the style; the other categories stay with the default records.
@@ -436,9 +455,8 @@ TEST_F(PluginEntry, CommandsOfAStartedPlugin)
         {"query of size 0", RF_QUERY, 0, true, 0, RF_ERR_FAILED},
         {"query of twice the size", RF_QUERY, 2 * kPluginStopSize, true, 0, RF_ERR_FAILED},
         {"settings of a wrong size", RF_SETTINGS, kPluginSettingsSize - 4, true, 0, RF_ERR_FAILED},
-        // No import or export yet: served as by a plug-in without them.
-        {"transfer", RF_TRANSFER, kPluginTransferSize, true, 0, RF_ERR_COMMAND},
-        {"transfer of a wrong size", RF_TRANSFER, kPluginTransferSize + 4, true, 0, RF_ERR_COMMAND},
+        {"transfer of a wrong size", RF_TRANSFER, kPluginTransferSize + 4, true, 0, RF_ERR_FAILED},
+        {"transfer of size 0", RF_TRANSFER, 0, true, 0, RF_ERR_FAILED},
         {"command 9", 9, kPluginStopSize, true, 0, RF_ERR_COMMAND},
     };
     for (const EntryCase& c : cases) {
@@ -562,6 +580,43 @@ TEST_F(PluginEntry, StartOfAWrongSizeFailsAndItsStopCleansUp)
     EXPECT_EQ(0, boxes.Count()) << boxes.Texts();
 }
 
+// The plug-in's own file dialogs, cancelled: an export that did not happen is a failure for the
+// host, an import the user called off is not, and neither touches the profile.
+TEST_F(PluginEntry, TransferShowsTheFileDialogs)
+{
+    PluginStartInfo info = StartInfo();
+    {
+        BoxWatch boxes;
+        ASSERT_EQ(1, Call(RF_START, kPluginStartSize, &info).returned);
+        ASSERT_EQ(0, boxes.Count()) << boxes.Texts();
+    }
+    const std::vector<uint8_t> profile = ReadFileBytes(m_profile);
+    ASSERT_FALSE(profile.empty());
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t returned;
+        int32_t result;
+    };
+    const Case cases[] = {{"export", 0, 0, RF_ERR_FAILED}, {"import", 1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer_test::BoxAnswers boxes({IDCANCEL});
+        PluginTransferInfo transfer = {};
+        transfer.mode = c.mode;
+        const Answer a = Call(RF_TRANSFER, kPluginTransferSize, &transfer);
+        EXPECT_EQ(c.returned, a.returned);
+        EXPECT_EQ(c.result, a.result);
+        const std::vector<transfer_test::SeenBox> seen = boxes.Seen();
+        ASSERT_EQ(1u, seen.size()) << "the file dialog, and nothing after it";
+        EXPECT_TRUE(seen[0].fileDialog) << seen[0].caption;
+        EXPECT_EQ(profile, ReadFileBytes(m_profile));
+    }
+    void* zero = nullptr;
+    EXPECT_EQ(1, Call(RF_STOP, kPluginStopSize, &zero).returned);
+}
+
 // ---------------------------------------------------------------------------
 // CWndRecognizer in this process, its resources taken from the plug-in file.
 
@@ -611,6 +666,162 @@ protected:
     CWndRecognizer* m_recognizer = nullptr;
     PluginStartInfo m_info;
 };
+
+// An imported profile is what the running engine uses at once, and what its stop saves: the
+// store must not keep the old settings and write them back over the imported file.
+TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
+{
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    const std::string chosen = std::string(temp) + "glidex_import_source.pro";
+    DeleteFileA(chosen.c_str());
+    {
+        // Another user's profile: the booster's vertical minimum is 9 there.
+        VoVFile store(int32_t(SETTINGS_VERSION), 0);
+        CSetAccess access(&store);
+        EntrySettings working = {};
+        CSetLoader loader(m_plugin, &store, &access, &working, nullptr);
+        loader.SetNoticeProc(NoNotice);
+        loader.LoadSetFile(chosen.c_str(), 0);
+        EntrySettings s = {};
+        ASSERT_TRUE(access.ReadEntry(nullptr, "default", &s));
+        s.wheelBooster.verticalMin = 9;
+        ASSERT_TRUE(access.WriteEntry(nullptr, "default", &s));
+        ASSERT_EQ(1, store.Save(0, 0, nullptr));
+    }
+    ASSERT_NE(nullptr, Start());
+    auto engineMinimum = [&] {
+        WheelBoosterRecord r = {};
+        m_recognizer->GetStore()->CopyAppSet(nullptr, nullptr, CATEGORY_WHEEL_BOOSTER, &r,
+                                             sizeof r);
+        return r.verticalMin;
+    };
+    ASSERT_NE(9, engineMinimum());
+
+    transfer_test::g_chooser = transfer_test::Chooser();
+    transfer_test::g_chooser.path = chosen;
+    VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
+    std::vector<transfer_test::SeenBox> seen;
+    {
+        // The confirmation, then the settings sheet on the imported profile, closed with Cancel.
+        transfer_test::BoxAnswers boxes({IDOK}, true);
+        PluginTransferInfo transfer = {};
+        transfer.mode = 1;
+        PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
+        EXPECT_EQ(0, m_recognizer->Transfer(&request));
+        seen = boxes.Seen();
+    }
+    VoFileselect::SetDialogProc(nullptr);
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(0u, seen[0].text.find(chosen)) << seen[0].text;
+    EXPECT_TRUE(seen[1].sheet) << seen[1].caption;
+    EXPECT_EQ(0u, seen[1].caption.find("Veltrane")) << seen[1].caption;
+    EXPECT_EQ(9, engineMinimum());
+    EXPECT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
+
+    void* zero = nullptr;
+    PluginRequest stop = {RF_STOP, kUnwritten, kPluginStopSize, &zero};
+    m_recognizer->Stop(&stop);
+    delete m_recognizer;
+    m_recognizer = nullptr;
+
+    CProfileRegistry registry;
+    VoVFile store(int32_t(SETTINGS_VERSION), 0);
+    CSetAccess access(&store);
+    EntrySettings working = {};
+    CSetLoader loader(m_plugin, &store, &access, &working, &registry);
+    loader.SetNoticeProc(NoNotice);
+    loader.LoadSetFile(m_profile.c_str(), registry.GetExpectedSum());
+    EXPECT_EQ(0, loader.WasRebuilt()) << "the next start took the profile for a damaged one";
+    EXPECT_EQ(9, working.wheelBooster.verticalMin);
+    DeleteFileA(chosen.c_str());
+}
+
+// While the settings sheet is open an import is refused with a warning, before any dialog:
+// the sheet's save at its close would write the old settings over the imported file. An
+// export is not refused: it copies the profile as it was last saved.
+struct SheetOpenTransfer
+{
+    CWndRecognizer* recognizer = nullptr;
+    int32_t mode = 0;
+    int result = 99;
+    int ticks = 0;
+};
+SheetOpenTransfer g_sheetOpenTransfer;
+
+void CALLBACK TransferWhileTheSheetIsOpen(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    SheetOpenTransfer& run = g_sheetOpenTransfer;
+    CSetSheet* sheet = run.recognizer->GetOpenSheet();
+    HWND window = sheet ? sheet->IsOpen() : nullptr;
+    if (!window) {
+        // A sheet that never says it is open must not hold the test forever.
+        if (++run.ticks > 1200) {
+            KillTimer(nullptr, timer);
+            if (HWND any = FindWindowA("#32770", "Veltrane"))
+                PostMessageA(any, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        }
+        return;
+    }
+    KillTimer(nullptr, timer);
+    PluginTransferInfo transfer = {};
+    transfer.mode = run.mode;
+    PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
+    run.result = run.recognizer->Transfer(&request);
+    PostMessageA(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpenExportIsNot)
+{
+    ASSERT_NE(nullptr, Start());
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    const std::string exported = std::string(temp) + "glidex_sheet_open_export.pro";
+    DeleteFileA(exported.c_str());
+    const std::vector<uint8_t> saved = ReadFileBytes(m_profile);
+    ASSERT_FALSE(saved.empty());
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int chooserCalls;
+        const char* text; // of the one box; null: the confirmation of the chosen path
+    };
+    const Case cases[] = {
+        {"import", 1, 0, "設定ダイアログを閉じてから再度実行してください。"},
+        {"export", 0, 1, nullptr},
+    };
+    VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer_test::g_chooser = transfer_test::Chooser();
+        transfer_test::g_chooser.path = c.mode ? m_profile : exported;
+        g_sheetOpenTransfer = SheetOpenTransfer();
+        g_sheetOpenTransfer.recognizer = m_recognizer;
+        g_sheetOpenTransfer.mode = c.mode;
+        std::vector<transfer_test::SeenBox> seen;
+        {
+            transfer_test::BoxAnswers boxes({IDOK});
+            const UINT_PTR timer = SetTimer(nullptr, 0, 25, TransferWhileTheSheetIsOpen);
+            ASSERT_NE(0u, timer);
+            PluginSettingsInfo settings = {};
+            PluginRequest open = {RF_SETTINGS, kUnwritten, kPluginSettingsSize, &settings};
+            EXPECT_EQ(0, m_recognizer->OpenSettings(&open));
+            KillTimer(nullptr, timer);
+            seen = boxes.Seen();
+        }
+        EXPECT_EQ(0, g_sheetOpenTransfer.result);
+        EXPECT_EQ(c.chooserCalls, transfer_test::g_chooser.calls);
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ("Veltrane", seen[0].caption);
+        EXPECT_EQ(c.text ? std::string(c.text)
+                         : exported + "\"に\r\n設定ファイルをエクスポートしますか？",
+                  seen[0].text);
+    }
+    VoFileselect::SetDialogProc(nullptr);
+    EXPECT_EQ(saved, ReadFileBytes(exported)) << "the export is the profile as last saved";
+    DeleteFileA(exported.c_str());
+}
 
 TEST_F(Recognizer, InputBitsFollowButtonsAndFourKeys)
 {
