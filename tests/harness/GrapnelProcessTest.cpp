@@ -691,17 +691,31 @@ TEST_F(GrapnelProcess, CursorMovesReportEachWindowOnce)
     EXPECT_EQ(Low(child), Low(GetHitWnd()));
     harness::MoveCursor(o.x, o.y);
     ASSERT_TRUE(s_recorder->WaitForParam(r, HPM_SETCURSOR, (LPARAM)other));
-    size_t childReports = 0;
-    for (const Notification& n : s_recorder->Matching(r, HPM_SETCURSOR))
-        if (Low(n.lParam) == Low(child)) {
+    // Wine may bounce the cursor back to where it was warped from before it
+    // settles, and a report posted before the mark can arrive after it, so
+    // the same window may be entered more than once: what must never happen
+    // is a report for the window and hit reported just before, unless an activation
+    // asked for the next cursor position again.
+    size_t childReports = 0, repeats = 0;
+    uint32_t previous = 0, previousHit = 0;
+    std::string seen;
+    for (const Notification& n : s_recorder->Matching(r, HPM_SETCURSOR)) {
+        const uint32_t window = Low(n.lParam);
+        char one[48];
+        std::snprintf(one, sizeof one, " %08x/%u", (unsigned)window, n.low);
+        seen += one;
+        if (window == previous && n.low == previousHit) ++repeats;
+        previous = window;
+        previousHit = n.low;
+        if (window == Low(child)) {
             ++childReports;
             EXPECT_EQ((unsigned)HTCLIENT, n.low);
         }
-    // An activation anywhere on the desktop asks for the next cursor
-    // position again: each one may add one report, no more.
+    }
     const size_t activations = s_recorder->Matching(r, HPM_ACTIVATE).size();
     EXPECT_GE(childReports, 1u);
-    EXPECT_LE(childReports, 1u + activations) << activations << " activations";
+    EXPECT_LE(repeats, activations) << activations << " activations; cursor reports (window/hit):"
+                                    << seen;
 }
 
 TEST_F(GrapnelProcess, ProcessingOffStopsReports)
