@@ -52,12 +52,17 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MBUTTONDBLCLK:
         Log("mbuttondblclk\n");
         return 0;
+    case WM_RBUTTONDBLCLK:
+        Log("rbuttondblclk\n");
+        break;
     case WM_CONTEXTMENU: {
         HMENU menu = CreatePopupMenu();
         AppendMenuA(menu, MF_STRING, 1, "item");
         Log("menu open\n");
-        TrackPopupMenu(menu, TPM_RETURNCMD, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), 0,
-                       window, nullptr);
+        // TPM_RIGHTBUTTON: a right press outside the menu ends it and goes on
+        // to the window, as a second click of a right double click does.
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, static_cast<short>(LOWORD(lParam)),
+                       static_cast<short>(HIWORD(lParam)), 0, window, nullptr);
         Log("menu closed\n");
         DestroyMenu(menu);
         return 0;
