@@ -334,6 +334,8 @@ ButtonEvent* VoWhkey::AgeEvents(bool* any)
                 if (!ready) ready = event;
             } else if (ClassOf(event->kind) == GK_CLICK) {
                 if (age > clickWait_) event->flags |= age > longClickTime_ ? EV_DONE : EV_READY;
+                // Taken in this pass: the click has waited long enough.
+                if ((event->flags & EV_READY) && !ready) ready = event;
             } else if (ClassOf(event->kind) == GK_LONGCLICK) {
                 if (age > longClickTime_) {
                     event->flags |= EV_LONG_REACHED;
@@ -401,7 +403,11 @@ int VoWhkey::Run(const EngineLists& lists)
     bool launch = false;
     int result = 0;
     events_.GetLock().Lock();
-    do {
+    // A step with nothing to wait for is followed by the next in the same
+    // call: every pass through thread B's queue costs the gesture a tick.
+    bool again = true;
+    for (int pass = 0; again && pass < 4; ++pass) {
+        again = false;
         bool any = false;
         ButtonEvent* found = AgeEvents(&any);
         if (!any) break;
@@ -423,8 +429,9 @@ int VoWhkey::Run(const EngineLists& lists)
                     state_ = WK_CLOSE_MENU;
                     r = 50;
                 } else {
+                    // No menu to close: the next step comes at once.
                     state_ = WK_WAIT_MENU_GONE;
-                    r = 5;
+                    again = true;
                 }
             } else {
                 state_ = WK_GIVE_UP;
@@ -445,8 +452,11 @@ int VoWhkey::Run(const EngineLists& lists)
                 if (now - menuTick_ > kMenuGoneMs) state_ = WK_GIVE_UP;
                 r = 50;
             } else {
+                // After a closed menu the target needs a moment to take the
+                // focus back before the keys come; without one, none.
                 state_ = WK_EXECUTE;
                 r = 10;
+                again = !right;
             }
             break;
         case WK_EXECUTE: {
@@ -491,7 +501,7 @@ int VoWhkey::Run(const EngineLists& lists)
             break;
         }
         result = r;
-    } while (false);
+    }
     events_.GetLock().Unlock();
     if (launch && lists.launch) lists.launch->Run(launchElement);
     return result;

@@ -60,6 +60,8 @@ public:
     HWND GetNotifyWindow() const { return notifyWindow_; }
     const char* GetForegroundTitle() const { return foregroundModule_.m_fname; }
     int32_t GetHotkey() const { return hotkey_; }
+    // Gestures the engine holds, finished or not.
+    int32_t PendingGestures() { return whkey_.PendingEvents(); }
 
 private:
     void LoadHookLibrary();

@@ -1,7 +1,10 @@
+#include "button/commands/VoLaunch.h"
 #include "button/engine/tests/ButtonEngineTestKit.h"
 #include "hook/HookCodes.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace bt;
 
@@ -246,6 +249,57 @@ TEST_F(WhkeyTest, RightGestureClosesTheMenuBeforeItsKeys)
     engine_->ReportMenu(nullptr, 0);      // gone
     RunUntil(600);
     EXPECT_EQ("R+ R-", Describe(WaitKeys(2)));
+}
+
+// The launch's foreground step, which may take seconds: meanwhile the
+// notification thread must still reach the engine.
+VoWhkey* g_launching = nullptr;
+int g_notifiedDuringLaunch = -1;
+int g_launches = 0;
+
+std::thread g_notifier;
+
+void ForegroundWhileNotifying(HWND)
+{
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    // Joined by the test once Run has returned: a notifier stuck behind a
+    // lock that Run holds must not hang the test as well.
+    g_notifier = std::thread([done] {
+        g_launching->SetForeground(kTarget);
+        SetEvent(done);
+    });
+    g_notifiedDuringLaunch = WaitForSingleObject(done, 2000) == WAIT_OBJECT_0 ? 1 : 0;
+}
+
+HINSTANCE WINAPI CountedShell(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT)
+{
+    ++g_launches;
+    return reinterpret_cast<HINSTANCE>(33);
+}
+
+TEST_F(WhkeyTest, LaunchRunsOutsideTheEventLock)
+{
+    VoLaunch launch(nullptr);
+    launch.Launcher().SetCalls(CountedShell, ForegroundWhileNotifying);
+    lists_.launch = &launch;
+    g_launching = engine_.get();
+    g_notifiedDuringLaunch = -1;
+    g_launches = 0;
+    engine_->AddWheelRecord(1, "Mid", GK_CLICK, 2, 0);
+    launch.AddLaunchRecord(1, "Run", LK_EXEC, "marker.exe", "");
+    AddAction(*action_, 1, "Mid", 2, "Run");
+    Select(launch, {1});
+    Activate();
+
+    Down(HPM_MBUTTONDOWN);
+    At(80);
+    Click(2);
+    Up(HPM_MBUTTONUP);
+    RunUntil(3000);
+    if (g_notifier.joinable()) g_notifier.join();
+    EXPECT_EQ(1, g_launches);
+    EXPECT_EQ(1, g_notifiedDuringLaunch) << "a notification waited for the launch";
+    g_launching = nullptr;
 }
 
 TEST_F(WhkeyTest, KillMaskFollowsTheActiveEntries)

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +248,80 @@ TEST_F(KnobixE2e, LaunchEntryRunsItsProgramWithItsParameters)
         [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, kGestureMs));
     DeleteFileA(marker.c_str());
     EXPECT_TRUE(StopHost());
+}
+
+// The settings for a right-button gesture that types R.
+std::string RightGestureTypesR(const char* gesture)
+{
+    return std::string("[APP]\r\ndefault = @common\r\n"
+                       "[WHEELKEY]\r\n@common\r\nRight = ") +
+           gesture +
+           "\r\n"
+           "[KEYEVENT]\r\n@common\r\nTyped = VK_R\r\n"
+           "[ACTION]\r\n@common\r\nWHEELKEY::Right, KEYEVENT::Typed\r\n";
+}
+
+// The sink's log up to its first R: the menu its right click opened must
+// have been closed before the key came, or the key would have gone to the
+// menu instead of the program.
+void ExpectMenuClosedBeforeKey(const std::string& log)
+{
+    const size_t key = log.find("key 82 0");
+    ASSERT_NE(std::string::npos, key) << log;
+    const std::string before = log.substr(0, key);
+    const size_t opened = before.rfind("menu open");
+    ASSERT_NE(std::string::npos, opened) << "the right click opened no menu: " << log;
+    EXPECT_NE(std::string::npos, before.find("menu closed", opened)) << log;
+}
+
+TEST_F(KnobixE2e, RightGesturesCloseTheContextMenuBeforeTheirKeys)
+{
+    struct Case
+    {
+        const char* what;
+        const char* gesture;
+        std::function<void()> make;
+    };
+    const auto rightDown = [] { harness::MouseButton(MOUSEEVENTF_RIGHTDOWN); };
+    const auto rightUp = [] { harness::MouseButton(MOUSEEVENTF_RIGHTUP); };
+    const Case cases[] = {
+        {"right double click", "DBLCLICK(2)",
+         [&] {
+             // The first click's menu opens at the cursor; the second press
+             // lands just outside it, still within the double-click square.
+             POINT p = CentreOf(m_window);
+             Click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+             ASSERT_TRUE(LogHas("menu open", 10000)) << Log();
+             MoveCursor(p.x - 1, p.y - 1);
+             Click(MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
+             EXPECT_TRUE(LogHas("rbuttondblclk", 10000)) << Log();
+         }},
+        // Up, then down, turned while the right button is held.
+        {"right-button wheel gesture", "RNDWHEEL(2):AV",
+         [&] {
+             rightDown();
+             Sleep(50);
+             TurnWheel(WHEEL_DELTA);
+             Sleep(400);
+             TurnWheel(-WHEEL_DELTA);
+             Sleep(50);
+             rightUp();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(RightGestureTypesR(c.gesture));
+        ASSERT_TRUE(StartSink("SinkRight"));
+        ASSERT_TRUE(StartHost());
+        Front();
+        c.make();
+        EXPECT_TRUE(LogHas("key 82 0")) << Log();
+        ExpectMenuClosedBeforeKey(Log());
+        // Nothing is left open in front of the program.
+        EXPECT_TRUE(LogHas("menu closed", 5000)) << Log();
+        EXPECT_TRUE(StopHost());
+        StopSink();
+    }
 }
 
 // A menu window on screen that this test did not open.

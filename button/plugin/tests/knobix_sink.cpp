@@ -4,7 +4,9 @@
 // hook library's carrier with code 0 (a swallowed message), and the
 // context menu it opens on a right click.
 //
-// knobix_sink.exe <log file> <window title>
+// knobix_sink.exe <log file> <window title> [stamp]
+// With "stamp", every key line is followed by "at <performance counter>",
+// the moment the window procedure saw the key (the button benchmark).
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@ namespace {
 HANDLE g_log = INVALID_HANDLE_VALUE;
 UINT g_carrier64 = 0;
 UINT g_carrier32 = 0;
+bool g_stamp = false;
 
 void Log(const char* text)
 {
@@ -34,6 +37,13 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SYSKEYDOWN:
         wsprintfA(line, "key %u %u\n", static_cast<unsigned>(wParam),
                   static_cast<unsigned>((lParam >> 24) & 1));
+        if (g_stamp) {
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            const size_t used = strlen(line);
+            std::snprintf(line + used, sizeof line - used, "at %lld\n",
+                          static_cast<long long>(now.QuadPart));
+        }
         Log(line);
         return 0;
     case WM_MBUTTONDOWN:
@@ -42,12 +52,17 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MBUTTONDBLCLK:
         Log("mbuttondblclk\n");
         return 0;
+    case WM_RBUTTONDBLCLK:
+        Log("rbuttondblclk\n");
+        break;
     case WM_CONTEXTMENU: {
         HMENU menu = CreatePopupMenu();
         AppendMenuA(menu, MF_STRING, 1, "item");
         Log("menu open\n");
-        TrackPopupMenu(menu, TPM_RETURNCMD, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), 0,
-                       window, nullptr);
+        // TPM_RIGHTBUTTON: a right press outside the menu ends it and goes on
+        // to the window, as a second click of a right double click does.
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, static_cast<short>(LOWORD(lParam)),
+                       static_cast<short>(HIWORD(lParam)), 0, window, nullptr);
         Log("menu closed\n");
         DestroyMenu(menu);
         return 0;
@@ -64,6 +79,7 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     if (__argc < 3) return 2;
+    g_stamp = __argc > 3 && lstrcmpA(__argv[3], "stamp") == 0;
     g_log = CreateFileA(__argv[1], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (g_log == INVALID_HANDLE_VALUE) return 3;

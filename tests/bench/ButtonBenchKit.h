@@ -1,0 +1,96 @@
+// What the button plug-in's benchmark and its screenshot driver share: the
+// scroll plug-in's profile seeded so that no first-start notice blocks the
+// host, and the button settings file swapped in for the run.
+#pragma once
+
+#include "scroll/engine/CProfileRegistry.h"
+#include "scroll/engine/CSetAccess.h"
+#include "scroll/engine/CSetLoader.h"
+#include "scroll/engine/SettingRecords.h"
+#include "tests/bench/BenchKit.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+namespace benchkit {
+
+#ifdef _WIN64
+const char kScrollPlugin[] = "glidex64.dll";
+const char kSettingsFile[] = "knobix64.txt";
+#else
+const char kScrollPlugin[] = "glidex.dll";
+const char kSettingsFile[] = "knobix.txt";
+#endif
+
+inline void SilentNotice(UINT, const char*) {}
+
+// The scroll plug-in's profile as its first start makes it, saved with its
+// kept sum, so that no first-start notice blocks the host.
+inline bool SeedScrollProfile(const std::string& pluginPath)
+{
+    CProfileRegistry registry;
+    if (!registry.SetupFirstStart(pluginPath.c_str())) return false;
+    char path[MAX_PATH] = "";
+    if (!registry.ReadProfilePath(pluginPath.c_str(), path)) return false;
+    VoVFile store(static_cast<int32_t>(SETTINGS_VERSION), 0);
+    CSetAccess access(&store);
+    EntrySettings working;
+    std::memset(&working, 0, sizeof working);
+    CSetLoader loader(GetModuleHandleA(nullptr), &store, &access, &working, &registry);
+    loader.SetNoticeProc(SilentNotice);
+    loader.LoadSetFile(path, registry.GetExpectedSum());
+    return store.Save(0, 0, nullptr) && registry.KeepSaveSum(&store);
+}
+
+inline std::string SettingsPath()
+{
+    char appData[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    std::string folder = std::string(appData) + "\\Vorlanthe";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += "\\Tapwarden";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\" + kSettingsFile;
+}
+
+inline bool WriteFileText(const std::string& path, const std::string& text)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// The settings file as the run found it, put back at the end.
+class SettingsSwap
+{
+public:
+    bool Install(const std::string& text)
+    {
+        m_path = SettingsPath();
+        m_existed = ReadWholeFile(m_path, &m_old);
+        return WriteFileText(m_path, text);
+    }
+    ~SettingsSwap()
+    {
+        if (m_path.empty()) return;
+        if (m_existed)
+            WriteFileText(m_path, m_old);
+        else
+            DeleteFileA(m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+    std::string m_old;
+    bool m_existed = false;
+};
+
+} // namespace benchkit
