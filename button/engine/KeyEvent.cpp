@@ -164,11 +164,9 @@ int KeyEvent::Queue(const EngineRecord* entry)
 
 void KeyEvent::Kick()
 {
-    // No pause before the first key: the gesture engine has already waited
-    // out the double click, and anything more only delays the user's keys.
     if (thread_)
         PostThreadMessageA(thread_->GetThreadId(), thread_->GetMessageId(),
-                           static_cast<WPARAM>(KEM_NEXT_STEP) << 16, 0);
+                           static_cast<WPARAM>(KEM_NEXT_STEP) << 16, 50);
 }
 
 void KeyEvent::Post(uint32_t waitMs)
