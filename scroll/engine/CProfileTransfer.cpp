@@ -2,6 +2,7 @@
 
 #include "library/store/VoVFile.h"
 #include "library/ui/VoMsgBox.h"
+#include "scroll/engine/CSetLoader.h"
 #include "scroll/engine/SettingRecords.h"
 #include "scroll/resources/GlidexStrings.h"
 
@@ -82,10 +83,8 @@ int CProfileTransfer::IsLoadableProfile(const char* path, uint32_t sum)
     // checked by the store's own load, so that nothing the engine would take for a damaged
     // file, and rebuild over the user's settings, becomes the profile.
     VFileHeader header;
-    VoFile::MakeHeader(&header, SETTINGS_VERSION, 0, ".pro");
-    int32_t sizes[16] = {};
-    for (int32_t c = 0; c < CATEGORY_COUNT; ++c)
-        sizes[c] = int32_t(kSettingRecordSizes[c]);
+    int32_t sizes[16];
+    CSetLoader::ProfileShape(&header, sizes);
     VoVFile store(int32_t(SETTINGS_VERSION), 0);
     int ok = store.Load(path, &header, sizes, sum) == 1;
     // A container without records loads too, into nothing: the information record and the

@@ -67,13 +67,18 @@ int CSetLoader::UpgradeRecords(uint32_t version)
     return 1;
 }
 
+void CSetLoader::ProfileShape(VFileHeader* header, int32_t sizes[16])
+{
+    VoFile::MakeHeader(header, SETTINGS_VERSION, 0, ".pro");
+    for (int32_t c = 0; c < 16; ++c)
+        sizes[c] = c < CATEGORY_COUNT ? int32_t(kSettingRecordSizes[c]) : 0;
+}
+
 int CSetLoader::LoadSetFile(const char* path, uint32_t expectedSum)
 {
     VFileHeader header;
-    VoFile::MakeHeader(&header, SETTINGS_VERSION, 0, ".pro");
-    int32_t sizes[16] = {};
-    for (int32_t c = 0; c < CATEGORY_COUNT; ++c)
-        sizes[c] = int32_t(kSettingRecordSizes[c]);
+    int32_t sizes[16];
+    ProfileShape(&header, sizes);
 
     m_rebuilt = 0;
     m_store->Lock();

@@ -37,6 +37,8 @@ public:
     int WasRebuilt() const { return m_rebuilt; }
 
     static void ShowNotice(UINT textId, const char* text);
+    // What every load of the profile expects: its header and the five categories' element sizes.
+    static void ProfileShape(VFileHeader* header, int32_t sizes[16]);
 
 private:
     void Notice(UINT textId);
