@@ -166,7 +166,7 @@ void KeyEvent::Kick()
 {
     if (thread_)
         PostThreadMessageA(thread_->GetThreadId(), thread_->GetMessageId(),
-                           static_cast<WPARAM>(KEM_NEXT_STEP) << 16, 50);
+                           static_cast<WPARAM>(KEM_NEXT_STEP) << 16, kQueuePauseMs);
 }
 
 void KeyEvent::Post(uint32_t waitMs)

@@ -30,6 +30,8 @@ class KeyEvent : public VoCmdList
 public:
     // port and ime may be null (the real calls and IME binding).
     explicit KeyEvent(const KeyEventPort* port = nullptr, KeyEventIme* ime = nullptr);
+    // The pause between queuing an entry and its first key.
+    static const uint32_t kQueuePauseMs = 50;
     ~KeyEvent();
     KeyEvent(const KeyEvent&) = delete;
     KeyEvent& operator=(const KeyEvent&) = delete;

@@ -64,7 +64,7 @@ void CMouseKey::SetShellExecute(ShellExecuteFn fn)
 CMouseKey::CMouseKey(HWND hostWindow)
     : keys_(), action_(), whkey_(), launch_(hostWindow), watch_(), parserLists_(),
       engineLists_(), controlMessage_(0), hookLibrary_(nullptr), hotkey_(0), twin_(nullptr),
-      ownPath_(), host_(hostWindow), notifyWindow_(nullptr), watching_(false)
+      ownPath_(), host_(hostWindow), notifyWindow_(nullptr), watching_(false), tickPending_(0)
 {
     path_[0] = 0;
     parserLists_ = {this, nullptr, &keys_, &launch_, &action_, &whkey_};
@@ -133,7 +133,13 @@ void CMouseKey::ApplyDefault()
         foregroundModule_.Set(nullptr, "default");
         foregroundClass_.Set(nullptr, "default");
         ApplyAppEntry("default");
+        ApplyKillMask();
     }
+}
+
+void CMouseKey::ApplyKillMask()
+{
+    VoCritHold hold(switchLock_);
     const uint32_t mask = whkey_.GetKillMask(engineLists_);
     if (KillFn kill = reinterpret_cast<KillFn>(HookExport("SetKillButton"))) kill(mask);
 }
@@ -144,6 +150,8 @@ int CMouseKey::Start(PluginRequest* request)
     if (!request || !request->data || request->size != kPluginStartSize) return -1;
     PluginStartInfo* start = static_cast<PluginStartInfo*>(request->data);
     start->object = static_cast<VoRmfunc*>(this);
+    // A tick posted to threads of an earlier start went with them.
+    InterlockedExchange(&tickPending_, 0);
     if (Attach(request) < 0 || !threadB()) return -1;
     host_ = start->mainWindow;
     lstrcpynA(ownPath_, path_, sizeof ownPath_);
@@ -293,17 +301,17 @@ int CMouseKey::SwitchApplication(HWND window)
         char title[256];
         lstrcpynA(title, foregroundModule_.m_fname, sizeof title);
         ApplyAppEntry(title);
+        ApplyKillMask();
     }
-    const uint32_t mask = whkey_.GetKillMask(engineLists_);
-    if (KillFn kill = reinterpret_cast<KillFn>(HookExport("SetKillButton"))) kill(mask);
     return 0;
 }
 
 void CMouseKey::PostTick()
 {
-    if (threadB())
-        PostThreadMessageA(threadB()->GetThreadId(), threadB()->GetMessageId(),
-                           static_cast<WPARAM>(MKM_ENGINE_TICK) << 16, 0);
+    if (!threadB() || InterlockedExchange(&tickPending_, 1)) return;
+    if (!PostThreadMessageA(threadB()->GetThreadId(), threadB()->GetMessageId(),
+                            static_cast<WPARAM>(MKM_ENGINE_TICK) << 16, 0))
+        InterlockedExchange(&tickPending_, 0);
 }
 
 int CMouseKey::OnHookMessage(void* user, HWND, UINT, WPARAM wParam, LPARAM lParam)
@@ -388,6 +396,9 @@ int CMouseKey::OnThreadMessage(uint32_t message, WPARAM wParam, LPARAM)
             }
             break;
         case MKM_ENGINE_TICK: {
+            // Taken before the run: a gesture that arrives during it starts
+            // the next tick itself.
+            InterlockedExchange(&tickPending_, 0);
             const int n = whkey_.Run(engineLists_);
             if (n > 0) {
                 Sleep(static_cast<DWORD>(n));

@@ -66,7 +66,13 @@ public:
 private:
     void LoadHookLibrary();
     void ReleaseHookLibrary();
+    // Starts a chain of engine ticks unless one is under way: each tick
+    // posts the next while the engine has a live gesture, so a second
+    // chain would only double the ticks.
     void PostTick();
+    // Computed and set under the switch lock, so a mask from before a
+    // reload or a switch never overwrites a newer one.
+    void ApplyKillMask();
     void ApplyDefault();
     FARPROC HookExport(const char* name) const;
 
@@ -90,4 +96,6 @@ private:
     HWND notifyWindow_;
     bool watching_;
     VoCritSect switchLock_;
+    // 1 from a tick's post until thread B takes it.
+    volatile LONG tickPending_;
 };

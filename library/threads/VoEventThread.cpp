@@ -100,6 +100,39 @@ void VoEventThread::LeftWait()
     }
 }
 
+void VoEventThread::ReportHandle(DWORD i, HANDLE handle)
+{
+    const uint16_t k = static_cast<uint16_t>(i + 1);
+    if (m_reported == k) return;
+    m_reported = k;
+    if (m_callback &&
+        m_callback(m_user, GetMessageId(), MAKEWPARAM(k, THM_HANDLE), reinterpret_cast<LPARAM>(handle)))
+        SetRunning(0);
+    m_reported = 0xFFFF;
+}
+
+void VoEventThread::ServeSignalledHandle()
+{
+    // The set as it is now: a callback may have removed (and its owner
+    // closed) a handle since the wait's copy was taken.
+    HANDLE wait[kMaxHandles];
+    DWORD n;
+    {
+        VoCritHold hold(m_setLock);
+        n = m_count;
+        for (DWORD i = 0; i < n; ++i)
+            wait[i] = m_slots[i];
+    }
+    if (n == 0) return;
+    const DWORD r = WaitForMultipleObjects(n, wait, FALSE, 0);
+    if (r >= WAIT_OBJECT_0 + n) return; // none signalled, or a bad handle
+    const DWORD i = r - WAIT_OBJECT_0;
+    if (wait[i] == m_stopEvent)
+        SetRunning(0); // the queue is still emptied first
+    else
+        ReportHandle(i, wait[i]);
+}
+
 unsigned __stdcall VoEventThread::ThreadProc(void* p)
 {
     VoEventThread* self = static_cast<VoEventThread*>(p);
@@ -145,7 +178,13 @@ unsigned __stdcall VoEventThread::ThreadProc(void* p)
         if (r == wakeResult) continue; // the set changed: wait on the new one
         if (r == messageResult) {
             MSG msg;
+            bool first = true;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                // A callback that keeps posting (a chain of ticks) would
+                // hold the thread in this loop; the set gets its turn
+                // between messages.
+                if (!first) self->ServeSignalledHandle();
+                first = false;
                 if (msg.message == control) {
                     if (HIWORD(msg.wParam) == THM_STOP) self->SetRunning(0);
                 } else {
@@ -161,14 +200,7 @@ unsigned __stdcall VoEventThread::ThreadProc(void* p)
                 self->SetRunning(0);
                 continue;
             }
-            const uint16_t k = static_cast<uint16_t>(i + 1);
-            if (self->m_reported == k) continue;
-            self->m_reported = k;
-            if (self->m_callback &&
-                self->m_callback(self->m_user, control, MAKEWPARAM(k, THM_HANDLE),
-                                 reinterpret_cast<LPARAM>(wait[i])))
-                self->SetRunning(0);
-            self->m_reported = 0xFFFF;
+            self->ReportHandle(i, wait[i]);
         }
         // Abandoned-mutex results name no reportable slot: wait again.
     }

@@ -11,6 +11,10 @@
 // they return only after it has left that wait. Its next wait is on the new
 // set, so the caller may close a removed handle as soon as RemoveHandle
 // returns. The thread itself may change the set from its callback.
+//
+// A queue that never empties (a callback that posts its own next message)
+// does not starve the handles: between queued messages the set is looked at
+// without waiting, and a signalled handle is reported there.
 class VoEventThread : public VoThread
 {
 public:
@@ -33,6 +37,11 @@ private:
     void ChangeSet(HANDLE handle, bool add);
     // Marks the end of a wait on the copied set and answers a waiting change.
     void LeftWait();
+    // Slot i of the copied set was signalled: the THM_HANDLE callback.
+    void ReportHandle(DWORD i, HANDLE handle);
+    // Between two queued messages: reports a handle of the current set that
+    // is signalled now (the stop event ends the loop), waiting for none.
+    void ServeSignalledHandle();
 
     VoThreadCallback m_callback;
     void* m_user;

@@ -1,12 +1,17 @@
 // The benchmark's target: three windows with standard vertical scroll bars
 // that really scroll on WM_VSCROLL and on WM_MOUSEWHEEL, and log every such
 // message with the moment their window procedure saw it. It runs until the
-// driver closes one of its windows or ends it.
+// driver closes one of its windows or ends it. Started as "sleeper" or
+// "mmtimer" it is an idle-CPU yardstick instead.
 #include "tests/bench/BenchProtocol.h"
 
 #include <windows.h>
 
+#include <mmsystem.h>
+
 namespace {
+
+void CALLBACK EmptyTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
 
 bench::Shared* g_shared = nullptr;
 
@@ -125,6 +130,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     if (commandLine && lstrcmpA(commandLine, "sleeper") == 0) {
         for (;;)
             Sleep(10);
+    }
+    if (commandLine && lstrcmpA(commandLine, "mmtimer") == 0) {
+        // The host's timer and nothing else: the finest period the device
+        // allows, a 10 ms periodic event with an empty callback.
+        TIMECAPS caps;
+        UINT resolution = 1;
+        if (timeGetDevCaps(&caps, sizeof caps) == TIMERR_NOERROR && caps.wPeriodMin > 1)
+            resolution = caps.wPeriodMin;
+        timeBeginPeriod(resolution);
+        if (!timeSetEvent(10, resolution, EmptyTick, 0, TIME_PERIODIC | TIME_CALLBACK_FUNCTION))
+            return 3;
+        for (;;)
+            Sleep(INFINITE);
     }
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         sizeof(bench::Shared), bench::kMappingName);

@@ -2,10 +2,12 @@
 // (tools/bench.sh sets it up). In one run it measures:
 //   (a) gesture to keys: a middle click mapped to one key, from the
 //       button's release (SendInput) to the key's arrival in the window
-//       procedure of a program in front, beside the engine's own click wait
-//       (the time the rules make it wait for a second click);
+//       procedure of a program in front, beside the waits the rules make:
+//       the engine's click wait (for a second click) and the key engine's
+//       pause before an entry's first key;
 //   (b) idle CPU of the host with both plug-ins loaded, beside a process
-//       that only sleeps 10 ms in a loop, measured over the same period.
+//       that only sleeps 10 ms in a loop and one that only runs a 10 ms
+//       multimedia timer as the host does, measured over the same period.
 // Every figure printed is measured in this run.
 //   knobix_bench [--clicks N] [--idle seconds] [--smoke]
 // Needs VO_BIN_DIR (the sink and the sleeper) and VO_PRODUCT_DIR (host, hook
@@ -13,6 +15,7 @@
 // in the Wine prefix it runs in (and puts the old one back) and seeds the
 // scroll plug-in's profile, so it belongs in a prefix of its own. Exit code 0 when every part ran and every click typed
 // its key; the goals are reported, not enforced.
+#include "button/engine/KeyEvent.h"
 #include "button/engine/VoWhkey.h"
 #include "tests/bench/ButtonBenchKit.h"
 #include "tests/harness/ProbeHarness.h"
@@ -37,7 +40,7 @@ const char kButtonPlugin[] = "knobix.dll";
 const char kSinkTitle[] = "KnobixBench";
 // The mapped key: VK_A.
 const char kKeyLine[] = "key 65 ";
-// One engine tick: what the gesture may add beyond the click wait.
+// One engine tick: what the gesture may add beyond the rules' waits.
 const double kTickMs = 10.0;
 // A click that typed nothing within this long is counted as missed.
 const DWORD kKeyWaitMs = 10000;
@@ -214,6 +217,8 @@ int main(int argc, char** argv)
     // double-click time.
     const VoWhkey rules;
     const double clickWait = rules.ClickWait();
+    const double keyPause = KeyEvent::kQueuePauseMs;
+    const double rulesWait = clickWait + keyPause;
 
     if (!SeedScrollProfile(productDir + "\\" + kScrollPlugin)) {
         std::printf("FAILED: the scroll plug-in's profile could not be seeded\n");
@@ -251,25 +256,31 @@ int main(int argc, char** argv)
     const long hz = ClockTicksPerSecond();
     const std::vector<std::string> hostPids =
         FindProcesses({productDir + "\\" + kHostExe, productUnix + "/" + kHostExe}, 4);
-    const std::string sleeperExe = harness::BinPath("vo_bench_target.exe");
-    Process sleeper;
-    std::vector<std::string> sleeperPids;
-    if (sleeper.Start(sleeperExe, std::string(), "sleeper"))
-        harness::WaitUntil(
-            [&] {
-                sleeperPids = FindProcesses({sleeperExe + " sleeper"}, 4);
-                return sleeperPids.size() == 1;
-            },
-            kStartMs);
+    const std::string yardstickExe = harness::BinPath("vo_bench_target.exe");
+    // A yardstick process in the given mode; its pid, or empty.
+    auto startYardstick = [&](Process& process, const char* mode) {
+        std::vector<std::string> pids;
+        if (process.Start(yardstickExe, std::string(), mode))
+            harness::WaitUntil(
+                [&] {
+                    pids = FindProcesses({yardstickExe + " " + mode}, 4);
+                    return pids.size() == 1;
+                },
+                kStartMs);
+        return pids.size() == 1 ? pids[0] : std::string();
+    };
+    Process sleeper, timer;
+    const std::string sleeperPid = startYardstick(sleeper, "sleeper");
+    const std::string timerPid = startYardstick(timer, "mmtimer");
     const std::string hostPid = hostPids.size() == 1 ? hostPids[0] : std::string();
-    const std::string sleeperPid = sleeperPids.size() == 1 ? sleeperPids[0] : std::string();
-    CpuSample hostA, hostB, sleeperA, sleeperB;
+    CpuSample hostA, hostB, sleeperA, sleeperB, timerA, timerB;
     std::vector<ThreadCpu> threadsA, threadsB;
     if (!hostPid.empty()) {
         threadsA = SampleThreads(hostPid);
         hostA = SampleCpu(hostPid);
     }
     if (!sleeperPid.empty()) sleeperA = SampleCpu(sleeperPid);
+    if (!timerPid.empty()) timerA = SampleCpu(timerPid);
     const int64_t idleT0 = Qpc();
     Sleep((DWORD)(options.idleSeconds * 1000));
     if (!hostPid.empty()) {
@@ -277,8 +288,10 @@ int main(int argc, char** argv)
         threadsB = SampleThreads(hostPid);
     }
     if (!sleeperPid.empty()) sleeperB = SampleCpu(sleeperPid);
+    if (!timerPid.empty()) timerB = SampleCpu(timerPid);
     const double idleSeconds = Ms(Qpc() - idleT0) / 1000;
     sleeper.Kill();
+    timer.Kill();
 
     const bool hostAlive = host.Running();
     std::string stopOutcome;
@@ -303,18 +316,20 @@ int main(int argc, char** argv)
                     Percentile(gesture.ms, 95),
                     *std::min_element(gesture.ms.begin(), gesture.ms.end()),
                     *std::max_element(gesture.ms.begin(), gesture.ms.end()));
-        added = Median(gesture.ms) - clickWait;
+        added = Median(gesture.ms) - rulesWait;
     } else {
         std::printf("  middle click -> VK_A: no click typed its key (warm-up %s)\n",
                     warm.missed ? "missed" : "typed");
     }
-    std::printf("  engine's click wait: %.0f ms (double-click time %u ms; a single click is "
-                "certain only once the hook library's double-click limit has passed)\n",
-                clickWait, GetDoubleClickTime());
+    std::printf("  waits the rules make: %.0f ms = the engine's click wait %.0f ms (double-click "
+                "time %u ms; a single click is certain only once the hook library's "
+                "double-click limit has passed) + the key engine's pause before an entry's "
+                "first key %.0f ms\n",
+                rulesWait, clickWait, GetDoubleClickTime(), keyPause);
     if (!gesture.ms.empty())
-        std::printf("  added beyond the click wait: %+.2f ms median, %+.2f ms p95 (target: at "
+        std::printf("  added beyond those waits: %+.2f ms median, %+.2f ms p95 (target: at "
                     "most one engine tick, %.0f ms, in the median) -> %s\n",
-                    added, Percentile(gesture.ms, 95) - clickWait, kTickMs,
+                    added, Percentile(gesture.ms, 95) - rulesWait, kTickMs,
                     Met(added <= kTickMs));
 
     std::printf("\n(b) idle CPU of %s with both plug-ins loaded, no input\n", kHostExe);
@@ -332,6 +347,16 @@ int main(int argc, char** argv)
                     yardstick, sleeperB.ticks - sleeperA.ticks);
         std::printf("  host beside the yardstick (target: no more than it) -> %s\n",
                     Met(hostB.ticks - hostA.ticks <= sleeperB.ticks - sleeperA.ticks));
+        // The host keeps a 10 ms multimedia timer for its whole run; what
+        // that timer alone costs here tells the host's own share apart.
+        if (timerA.ok && timerB.ok)
+            std::printf("  a process with only a 10 ms multimedia timer (timeBeginPeriod + "
+                        "timeSetEvent, empty callback), same period: %.3f %% (%llu ticks); "
+                        "host beyond it: %+.3f %%\n",
+                        Percent(timerA, timerB, hz, idleSeconds), timerB.ticks - timerA.ticks,
+                        host - Percent(timerA, timerB, hz, idleSeconds));
+        else
+            std::printf("  the multimedia-timer process was not measured\n");
         std::printf("  threads that used CPU:");
         int busy = 0;
         for (const ThreadCpu& b : threadsB)

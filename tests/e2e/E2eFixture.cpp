@@ -432,6 +432,13 @@ bool E2eFixture::EngineWatches(HWND window) const
     return b && (uint32_t)b->watchedWindow == (uint32_t)(uintptr_t)window && b->scrollAreaFlag != 0;
 }
 
+uint32_t E2eFixture::KillMask()
+{
+    BlockView view;
+    const volatile HookStateBlock* b = view.Get();
+    return b ? b->killMask : 0;
+}
+
 bool E2eFixture::PointAt(HWND window, const POINT* at, DWORD timeoutMs)
 {
     const POINT p = at ? *at : CentreOf(window);

@@ -159,6 +159,9 @@ protected:
     bool PointAt(HWND window, const POINT* at = nullptr, DWORD timeoutMs = 30000);
     // The hook block's watched window and scroll-area flag.
     bool EngineWatches(HWND window) const;
+    // The buttons the hooks swallow for the button plug-in (the hook block's
+    // kill mask); 0 also when the block does not exist.
+    static uint32_t KillMask();
 
     // Real input.
     static void MoveCursor(int x, int y);

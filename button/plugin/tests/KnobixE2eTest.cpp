@@ -175,6 +175,55 @@ TEST_F(KnobixE2e, MiddleClickTypesTheMappedKeysAndFollowsEdits)
     EXPECT_TRUE(StopHost());
 }
 
+TEST_F(KnobixE2e, SaveWhileAButtonIsHeldIsLoadedAtOnce)
+{
+    // A held button keeps the engine ticking for as long as it is down (it
+    // may become a long click); an editor's save in that time is loaded at
+    // once, not when the button comes up.
+    WriteSettings(MiddleClickTypes("VK_A"));
+    ASSERT_TRUE(StartSink("SinkHeld"));
+    ASSERT_TRUE(StartHost());
+    uint32_t before = 0;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (before = KillMask()) != 0; }, kGestureMs));
+    Front();
+
+    auto carriers = [&] {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find("carrier0"); at != std::string::npos;
+             at = log.find("carrier0", at + 1))
+            ++n;
+        return n;
+    };
+    const size_t seen = carriers();
+    INPUT down = {};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_MIDDLEDOWN;
+    SendInput(1, &down, sizeof down);
+    // The hooks have taken the press once the sink got its stand-in.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return carriers() > seen; }, kGestureMs)) << Log();
+
+    // The new settings give the middle button back (ENABLE), which the
+    // hook block's kill mask shows.
+    WriteSettings("[APP]\r\ndefault = @common\r\n"
+                  "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(3)\r\nSide = CLICK(4)\r\n"
+                  "[KEYEVENT]\r\n@common\r\nMark = VK_B\r\n"
+                  "[ACTION]\r\n@common\r\nWHEELKEY::Side, KEYEVENT::Mark\r\n");
+    uint32_t after = before;
+    const bool loaded =
+        e2e::WaitUntil([&] { return (after = KillMask()) != before && after != 0; }, 5000);
+    INPUT up = down;
+    up.mi.dwFlags = MOUSEEVENTF_MIDDLEUP;
+    SendInput(1, &up, sizeof up);
+    EXPECT_TRUE(loaded) << "kill mask still 0x" << std::hex << after;
+
+    // The new mapping types; the released middle button no longer does.
+    SideClick();
+    EXPECT_TRUE(LogHas("key 66 0")) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("key 65")) << Log();
+    EXPECT_TRUE(StopHost());
+}
+
 TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)
 {
     WriteSettings(MiddleClickTypes("VK_A") +

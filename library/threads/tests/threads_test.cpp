@@ -154,6 +154,54 @@ TEST(EventThread, ReportsOneSignalledHandleExactlyOnce)
     CloseHandle(ev);
 }
 
+// A callback that posts its own next message, the way a chain of engine
+// ticks does, keeps the queue from ever emptying.
+struct Chain
+{
+    std::atomic<bool> running{true};
+    std::atomic<int> links{0};
+    std::atomic<int> linksAtReport{-1};
+    std::atomic<LPARAM> reported{0};
+    uint32_t control = 0;
+
+    static int Callback(void* user, uint32_t message, WPARAM wParam, LPARAM lParam)
+    {
+        Chain* c = static_cast<Chain*>(user);
+        if (message == kProbe) {
+            ++c->links;
+            if (c->running) {
+                Sleep(1);
+                PostThreadMessageA(GetCurrentThreadId(), kProbe, 0, 0);
+            }
+        } else if (message == c->control && HIWORD(wParam) == THM_HANDLE) {
+            c->linksAtReport = c->links.load();
+            c->reported = lParam;
+        }
+        return 0;
+    }
+};
+
+TEST(EventThread, SignalledHandleIsServedWhileTheQueueNeverEmpties)
+{
+    Chain chain;
+    VoEventThread t(&Chain::Callback, &chain, "chain");
+    chain.control = t.GetMessageId();
+    HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    t.AddHandle(ev);
+    t.SetSuspended(0);
+    PostThreadMessageA(t.GetThreadId(), kProbe, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return chain.links >= 5; }));
+    SetEvent(ev);
+    EXPECT_TRUE(WaitUntil([&] { return chain.reported != 0; }, 3000))
+        << "still unreported after " << chain.links << " links";
+    EXPECT_EQ(reinterpret_cast<LPARAM>(ev), chain.reported.load());
+    // Served during the chain, not after it.
+    EXPECT_TRUE(WaitUntil([&] { return chain.links > chain.linksAtReport + 5; }));
+    chain.running = false;
+    t.RemoveHandle(ev);
+    CloseHandle(ev);
+}
+
 TEST(EventThread, StopDeliversEveryQueuedMessageFirst)
 {
     Recorder rec;
