@@ -4,7 +4,8 @@
 
 VoTickTimer::VoTickTimer()
     : m_window(nullptr), m_timerId(0), m_lastTick(0), m_interval(0), m_accumulated(0), m_total(0),
-      m_messageId(0), m_oneShot(0), m_paused(1), m_clock(&GetTickCount)
+      m_messageId(0), m_oneShot(0), m_paused(1), m_period(0), m_parked(0),
+      m_clock(&GetTickCount)
 {}
 
 VoTickTimer::~VoTickTimer()
@@ -27,15 +28,34 @@ UINT_PTR VoTickTimer::Start(uint32_t intervalMs, uint32_t periodMs, int oneShot)
     m_interval = intervalMs;
     m_total = 0;
     m_lastTick = m_clock();
+    m_period = periodMs;
     m_timerId = SetTimer(m_window, 1, periodMs, nullptr);
     return m_timerId;
 }
 
 void VoTickTimer::Stop()
 {
+    m_parked = 0;
     if (!m_timerId) return;
     KillTimer(m_window, m_timerId);
     m_timerId = 0;
+}
+
+void VoTickTimer::Park()
+{
+    if (!m_timerId) return;
+    KillTimer(m_window, m_timerId);
+    m_timerId = 0;
+    m_parked = 1;
+}
+
+UINT_PTR VoTickTimer::Unpark()
+{
+    if (!m_parked || !m_window) return m_timerId;
+    m_parked = 0;
+    m_lastTick = m_clock();
+    m_timerId = SetTimer(m_window, 1, m_period, nullptr);
+    return m_timerId;
 }
 
 uint32_t VoTickTimer::SetTotal(uint32_t total)

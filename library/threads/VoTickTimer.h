@@ -27,6 +27,13 @@ public:
     void Bind(HWND window, UINT messageId);
     UINT_PTR Start(uint32_t intervalMs, uint32_t periodMs, int oneShot);
     void Stop();
+    // Park ends the system timer but keeps the count, for a window that has
+    // nothing to time for a while; Unpark starts it again with the period
+    // of the last Start, not counting the parked time. Both on the window's
+    // thread; Start and Stop end a parked state.
+    void Park();
+    UINT_PTR Unpark();
+    int IsParked() const { return m_parked; }
     void SetPaused(int paused) { m_paused = paused; }
     uint32_t SetTotal(uint32_t total);
     int Tick();
@@ -51,5 +58,7 @@ private:
     UINT m_messageId;
     int32_t m_oneShot;
     int32_t m_paused;
+    uint32_t m_period;
+    int32_t m_parked;
     Clock m_clock;
 };

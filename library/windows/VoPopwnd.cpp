@@ -143,6 +143,16 @@ LRESULT VoPopwnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         m_timer->Tick();
         OnTimer(kTimerPeriodMs);
         if (m_fading) StepFade(0);
+        // Hidden before its fade (taken out of the way, or its engine lost
+        // the target), the popup has nothing to time until it shows again:
+        // a timer left running would wake a resident program 20 times a
+        // second for nothing.
+        if (m_hidden && !m_fading && !IsWindowVisible(hwnd)) m_timer->Park();
+        break;
+    case WM_SHOWWINDOW:
+        // Every showing, from whichever thread, arrives here on the window's
+        // own thread, which alone may start its timer.
+        if (wParam) m_timer->Unpark();
         break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);

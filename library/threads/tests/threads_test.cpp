@@ -604,6 +604,29 @@ TEST_F(TimerFixture, TickCarriesBelowOneIntervalAndReportsOncePerTick)
     EXPECT_EQ(total, timer.GetTotal());
 }
 
+TEST_F(TimerFixture, ParkedTimeIsNotCountedAndUnparkKeepsTheCount)
+{
+    g_now = 1000;
+    ASSERT_NE(0u, timer.Start(100, USER_TIMER_MAXIMUM, 0));
+    timer.SetPaused(0);
+    g_now += 30;
+    timer.Tick();
+    timer.Park();
+    EXPECT_EQ(0u, timer.GetTimerId());
+    EXPECT_EQ(1, timer.IsParked());
+    g_now += 5000; // hidden for five seconds
+    ASSERT_NE(0u, timer.Unpark());
+    EXPECT_EQ(0, timer.IsParked());
+    g_now += 20;
+    EXPECT_EQ(0, timer.Tick());
+    EXPECT_EQ(50u, timer.GetAccumulated());
+    EXPECT_EQ(50u, timer.GetTotal());
+    // Stop ends a parked state too: nothing to unpark afterwards.
+    timer.Park();
+    timer.Stop();
+    EXPECT_EQ(0u, timer.Unpark());
+}
+
 TEST_F(TimerFixture, ZeroIntervalReportsEveryTickWithoutWrapping)
 {
     g_now = 1000;

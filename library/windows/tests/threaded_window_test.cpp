@@ -309,6 +309,33 @@ TEST_F(Popup, EndlessDisplayTimeNeverFades)
     EXPECT_FALSE(pop->IsFading());
 }
 
+TEST_F(Popup, HiddenPopupStopsItsTimerUntilItShowsAgain)
+{
+    HWND w = pop->GetHwnd();
+    ASSERT_TRUE(CursorAt(300, 200));
+    pop->SetPositionMode(VoPopwnd::kBelowCursor);
+    pop->SetDisplayTime(0xFFFFFFFFu);
+    pop->PostShow();
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(w) != FALSE; }));
+    ASSERT_TRUE(WaitUntil([&] { return pop->Ticks() >= 3; }));
+
+    // Hidden from another thread, as the engine does when its target goes:
+    // the next tick ends the system timer, so the window thread sleeps.
+    pop->SetVisible(0);
+    ASSERT_TRUE(WaitUntil([&] { return pop->GetTimer()->IsParked() != 0; }))
+        << "timer " << pop->GetTimer()->GetTimerId() << " ticks " << pop->Ticks();
+    SendMessageA(w, WM_NULL, 0, 0);
+    EXPECT_EQ(0u, pop->GetTimer()->GetTimerId());
+    const int parkedAt = pop->Ticks();
+
+    // Shown again the same way, it times again.
+    pop->SetVisible(1);
+    ASSERT_TRUE(WaitUntil([&] { return pop->Ticks() >= parkedAt + 3; }));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(0, pop->GetTimer()->IsParked());
+    EXPECT_NE(0u, pop->GetTimer()->GetTimerId());
+}
+
 TEST_F(Popup, PlacementFollowsTheModeAndStaysOnScreen)
 {
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
