@@ -252,7 +252,9 @@ int main(int argc, char** argv)
     if (warm.missed == 0) gesture = MeasureClicks(sink, options.clicks);
 
     std::printf("[3/3] idle CPU over %.0f s\n", options.idleSeconds);
-    Sleep(options.smoke ? 500 : 3000);
+    // A boomerang popup the clicks brought up fades out within 3.5 s: the
+    // quiet period starts after it.
+    Sleep(options.smoke ? 500 : 5000);
     const long hz = ClockTicksPerSecond();
     const std::vector<std::string> hostPids =
         FindProcesses({productDir + "\\" + kHostExe, productUnix + "/" + kHostExe}, 4);
