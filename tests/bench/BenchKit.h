@@ -311,17 +311,6 @@ private:
     PROCESS_INFORMATION m_info = {};
 };
 
-inline HWND FindWindowOf(DWORD pid, const char* cls, const char* title)
-{
-    for (HWND w = FindWindowExA(nullptr, nullptr, cls, title); w;
-         w = FindWindowExA(nullptr, w, cls, title)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid) return w;
-    }
-    return nullptr;
-}
-
 // ---------------------------------------------------------------- the host
 
 class Host
@@ -338,7 +327,7 @@ public:
         const DWORD pid = m_process.Id();
         bool up = harness::WaitUntil(
             [&] {
-                if (HWND box = FindWindowOf(pid, "#32770", kNoticeCaption)) {
+                if (HWND box = harness::WindowOfProcess(pid, "#32770", kNoticeCaption)) {
                     char text[256] = "";
                     for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                         char cls[32];
@@ -350,8 +339,8 @@ public:
                               "\" dismissed";
                     PostMessageA(box, WM_COMMAND, IDOK, 0);
                 }
-                m_main = FindWindowOf(pid, kHostClass, kHostTitle);
-                m_notify = FindWindowOf(pid, kNotifyClass, kNotifyTitle);
+                m_main = harness::WindowOfProcess(pid, kHostClass, kHostTitle);
+                m_notify = harness::WindowOfProcess(pid, kNotifyClass, kNotifyTitle);
                 return (m_main && m_notify) || !m_process.Running();
             },
             kStartMs);

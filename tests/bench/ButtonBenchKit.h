@@ -3,16 +3,12 @@
 // host, and the button settings file swapped in for the run.
 #pragma once
 
-#include "scroll/engine/CProfileRegistry.h"
-#include "scroll/engine/CSetAccess.h"
-#include "scroll/engine/CSetLoader.h"
-#include "scroll/engine/SettingRecords.h"
 #include "tests/bench/BenchKit.h"
+#include "tests/bench/FreshProfile.h"
+#include "tests/harness/ProbeHarness.h"
 
-#include <shlobj.h>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 namespace benchkit {
@@ -25,35 +21,16 @@ const char kScrollPlugin[] = "glidex.dll";
 const char kSettingsFile[] = "knobix.txt";
 #endif
 
-inline void SilentNotice(UINT, const char*) {}
-
-// The scroll plug-in's profile as its first start makes it, saved with its
-// kept sum, so that no first-start notice blocks the host.
+// The scroll plug-in's profile as its first start makes it, saved.
 inline bool SeedScrollProfile(const std::string& pluginPath)
 {
-    CProfileRegistry registry;
-    if (!registry.SetupFirstStart(pluginPath.c_str())) return false;
-    char path[MAX_PATH] = "";
-    if (!registry.ReadProfilePath(pluginPath.c_str(), path)) return false;
-    VoVFile store(static_cast<int32_t>(SETTINGS_VERSION), 0);
-    CSetAccess access(&store);
-    EntrySettings working;
-    std::memset(&working, 0, sizeof working);
-    CSetLoader loader(GetModuleHandleA(nullptr), &store, &access, &working, &registry);
-    loader.SetNoticeProc(SilentNotice);
-    loader.LoadSetFile(path, registry.GetExpectedSum());
-    return store.Save(0, 0, nullptr) && registry.KeepSaveSum(&store);
+    FreshProfile profile;
+    return profile.Load(pluginPath).empty() && profile.Save();
 }
 
 inline std::string SettingsPath()
 {
-    char appData[MAX_PATH] = {};
-    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-    std::string folder = std::string(appData) + "\\Vorlanthe";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += "\\Tapwarden";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\" + kSettingsFile;
+    return harness::ButtonSettingsPath(kSettingsFile);
 }
 
 inline bool WriteFileText(const std::string& path, const std::string& text)

@@ -96,7 +96,7 @@ public:
         if (!harness::WaitUntil([&] { return Log().find("ready") != std::string::npos; },
                                 kStartMs))
             return false;
-        harness::WaitUntil([&] { return (m_window = FindWindowOf(m_process.Id(), "KnobixSink",
+        harness::WaitUntil([&] { return (m_window = harness::WindowOfProcess(m_process.Id(), "KnobixSink",
                                                                  kSinkTitle)) != nullptr; },
                            kStartMs);
         return m_window != nullptr;

@@ -17,12 +17,9 @@
 // in a prefix of its own. Exit code 0 when every part ran and the product
 // scrolled the target; the targets themselves are reported, not enforced.
 #include "host/VeltrResource.h"
-#include "scroll/engine/CProfileRegistry.h"
-#include "scroll/engine/CSetAccess.h"
-#include "scroll/engine/CSetLoader.h"
-#include "scroll/engine/SettingRecords.h"
 #include "tests/bench/BenchKit.h"
 #include "tests/bench/BenchProtocol.h"
+#include "tests/bench/FreshProfile.h"
 #include "tests/harness/ProbeHarness.h"
 
 #include <windows.h>
@@ -185,8 +182,6 @@ struct Seed
     std::string error;
 };
 
-void SilentNotice(UINT, const char*) {}
-
 // A fresh profile as the plug-in's first start makes it (so no notice box
 // blocks the host), plus two window-class entries for the benchmark: booster
 // off (every notch is worth the multiplier's lines) with the default method,
@@ -194,25 +189,13 @@ void SilentNotice(UINT, const char*) {}
 Seed SeedProfile(const std::string& pluginPath, bool popup)
 {
     Seed seed;
-    CProfileRegistry registry;
-    seed.keyExisted = !registry.IsFirstStart();
-    if (!registry.SetupFirstStart(pluginPath.c_str())) {
-        seed.error = "registry values could not be written";
-        return seed;
-    }
-    char path[MAX_PATH] = "";
-    if (!registry.ReadProfilePath(pluginPath.c_str(), path)) {
-        seed.error = "no profile path";
-        return seed;
-    }
-    seed.profile = path;
-    VoVFile store(static_cast<int32_t>(SETTINGS_VERSION), 0);
-    CSetAccess access(&store);
-    EntrySettings working;
-    std::memset(&working, 0, sizeof working);
-    CSetLoader loader(GetModuleHandleA(nullptr), &store, &access, &working, &registry);
-    loader.SetNoticeProc(SilentNotice);
-    loader.LoadSetFile(path, registry.GetExpectedSum());
+    benchkit::FreshProfile profile;
+    seed.error = profile.Load(pluginPath);
+    seed.keyExisted = profile.KeyExisted();
+    if (!seed.error.empty()) return seed;
+    seed.profile = profile.Path();
+    VoVFile& store = profile.Store();
+    CSetAccess& access = profile.Access();
 
     const int32_t booster = access.AddRecord(CATEGORY_WHEEL_BOOSTER, "bench booster off");
     const int32_t line = access.AddRecord(CATEGORY_OPTION, "bench line method");
@@ -267,7 +250,7 @@ Seed SeedProfile(const std::string& pluginPath, bool popup)
             return seed;
         }
     }
-    if (!store.Save(0, 0, nullptr) || !registry.KeepSaveSum(&store)) {
+    if (!profile.Save()) {
         seed.error = "profile could not be saved";
         return seed;
     }

@@ -26,20 +26,6 @@ const DWORD kBoxMs = 60000;
 
 void NoNotice(UINT, const char*) {}
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(h, nullptr));
-    DWORD got = 0;
-    if (!bytes.empty()) ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-    CloseHandle(h);
-    bytes.resize(got);
-    return bytes;
-}
-
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -240,7 +226,7 @@ int32_t MarkOf(const std::vector<uint8_t>& profile)
 TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
 {
     ASSERT_TRUE(StartHost());
-    const std::vector<uint8_t> original = ReadBytes(ProfilePath());
+    const std::vector<uint8_t> original = harness::ReadFileBytes(ProfilePath());
     ASSERT_FALSE(original.empty());
     const int32_t originalMark = MarkOf(original);
     ASSERT_GT(originalMark, 0);
@@ -253,7 +239,7 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
     EXPECT_EQ(exported + kExportTail, BoxText(box));
     Answer(box, IDOK);
     ASSERT_TRUE(TransferReturned());
-    EXPECT_EQ(original, ReadBytes(exported));
+    EXPECT_EQ(original, harness::ReadFileBytes(exported));
 
     // A damaged file is refused with an error box; the profile stays and no sheet opens.
     const std::string damaged = TempPath("transfer_e2e_damaged.pro");
@@ -269,7 +255,7 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
     EXPECT_EQ("\"" + damaged + kInvalidTail, BoxText(error));
     Answer(error, IDOK);
     EXPECT_TRUE(TransferReturned()) << "a sheet or another box followed the refusal";
-    EXPECT_EQ(original, ReadBytes(ProfilePath()));
+    EXPECT_EQ(original, harness::ReadFileBytes(ProfilePath()));
 
     // Another profile, then the exported one again: the round trip gives the same records.
     const std::string other = TempPath("transfer_e2e_other.pro");
@@ -279,21 +265,21 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
     Answer(box, IDOK);
     CloseTheSheet();
     ASSERT_TRUE(TransferReturned());
-    EXPECT_EQ(originalMark + 5, MarkOf(ReadBytes(ProfilePath())));
+    EXPECT_EQ(originalMark + 5, MarkOf(harness::ReadFileBytes(ProfilePath())));
 
     box = ChooseFromTray(IDM_VELTR_IMPORT, exported);
     ASSERT_NE(nullptr, box);
     Answer(box, IDOK);
     CloseTheSheet();
     ASSERT_TRUE(TransferReturned());
-    EXPECT_EQ(original, ReadBytes(ProfilePath()));
+    EXPECT_EQ(original, harness::ReadFileBytes(ProfilePath()));
 
     // The host's stop saves the engine's store: the import survives it, and the next start
     // loads it without taking it for a damaged file (which would show a notice box).
     ASSERT_TRUE(StopHost());
-    EXPECT_EQ(original, ReadBytes(ProfilePath()));
+    EXPECT_EQ(original, harness::ReadFileBytes(ProfilePath()));
     ASSERT_TRUE(StartHost());
-    EXPECT_EQ(original, ReadBytes(ProfilePath()));
+    EXPECT_EQ(original, harness::ReadFileBytes(ProfilePath()));
     EXPECT_TRUE(StopHost());
 }
 

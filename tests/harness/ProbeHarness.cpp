@@ -1,5 +1,7 @@
 #include "tests/harness/ProbeHarness.h"
 
+#include <shlobj.h>
+
 #include <cstdlib>
 
 namespace harness {
@@ -37,6 +39,42 @@ std::string BinPath(const char* program)
         path.erase(path.find_last_of('\\'));
     }
     return path + "\\" + program;
+}
+
+HWND WindowOfProcess(DWORD processId, const char* className, const char* title)
+{
+    for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w;
+         w = FindWindowExA(nullptr, w, className, title)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == processId) return w;
+    }
+    return nullptr;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(h);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::string ButtonSettingsPath(const char* fileName)
+{
+    char appData[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    std::string folder = std::string(appData) + "\\Vorlanthe";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += "\\Tapwarden";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\" + fileName;
 }
 
 int RunProgram(const std::string& commandLine, std::string* output, DWORD timeoutMs)

@@ -24,6 +24,18 @@ std::string WindowsPath(const char* variable);
 // The Windows path of a program in the build's bin folder (VO_BIN_DIR).
 std::string BinPath(const char* program);
 
+// The first window of the class and title (null: any) that belongs to the
+// process, or null.
+HWND WindowOfProcess(DWORD processId, const char* className, const char* title);
+
+// The whole content of a file (shared with writers), empty when it cannot
+// be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The button plug-in's settings file of this user, `fileName` in its folder
+// under the application data, which is made when missing.
+std::string ButtonSettingsPath(const char* fileName);
+
 // Runs a program to its end and returns its exit code (-1 when it could not
 // run or did not end in time); its standard output goes to `output`.
 int RunProgram(const std::string& commandLine, std::string* output, DWORD timeoutMs = 30000);

@@ -2,8 +2,7 @@
 // sink program in front, real mouse input; what the sink receives is what a
 // user's program would.
 #include "tests/e2e/E2eFixture.h"
-
-#include <shlobj.h>
+#include "tests/harness/ProbeHarness.h"
 
 #include <fstream>
 #include <functional>
@@ -30,16 +29,7 @@ protected:
         E2eFixture::TearDown();
     }
 
-    static std::string SettingsPath()
-    {
-        char appData[MAX_PATH] = {};
-        SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-        std::string folder = std::string(appData) + "\\Vorlanthe";
-        CreateDirectoryA(folder.c_str(), nullptr);
-        folder += "\\Tapwarden";
-        CreateDirectoryA(folder.c_str(), nullptr);
-        return folder + "\\" + kSettingsFile;
-    }
+    static std::string SettingsPath() { return harness::ButtonSettingsPath(kSettingsFile); }
     // Writes the settings text the way an editor saves it.
     static void WriteSettings(const std::string& text)
     {

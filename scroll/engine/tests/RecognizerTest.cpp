@@ -24,6 +24,7 @@
 #include "library/files/VoFile.h"
 #include "library/plugin/PluginProtocol.h"
 #include "scroll/engine/CProfileRegistry.h"
+#include "tests/harness/ProbeHarness.h"
 #include "tests/harness/ProfileSums.h"
 #include "scroll/engine/CSetAccess.h"
 #include "scroll/engine/CSetLoader.h"
@@ -203,20 +204,6 @@ std::string AppKey()
 }
 
 void NoNotice(UINT, const char*) {}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(h, nullptr));
-    DWORD got = 0;
-    if (!bytes.empty()) ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr);
-    CloseHandle(h);
-    bytes.resize(got);
-    return bytes;
-}
 
 // A class entry whose profile gives the class its own option record with
 // the style; the other categories stay with the default records.
@@ -590,7 +577,7 @@ TEST_F(PluginEntry, TransferShowsTheFileDialogs)
         ASSERT_EQ(1, Call(RF_START, kPluginStartSize, &info).returned);
         ASSERT_EQ(0, boxes.Count()) << boxes.Texts();
     }
-    const std::vector<uint8_t> profile = ReadFileBytes(m_profile);
+    const std::vector<uint8_t> profile = harness::ReadFileBytes(m_profile);
     ASSERT_FALSE(profile.empty());
     struct Case
     {
@@ -611,7 +598,7 @@ TEST_F(PluginEntry, TransferShowsTheFileDialogs)
         const std::vector<transfer_test::SeenBox> seen = boxes.Seen();
         ASSERT_EQ(1u, seen.size()) << "the file dialog, and nothing after it";
         EXPECT_TRUE(seen[0].fileDialog) << seen[0].caption;
-        EXPECT_EQ(profile, ReadFileBytes(m_profile));
+        EXPECT_EQ(profile, harness::ReadFileBytes(m_profile));
     }
     void* zero = nullptr;
     EXPECT_EQ(1, Call(RF_STOP, kPluginStopSize, &zero).returned);
@@ -778,7 +765,7 @@ TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpenExportIsNot)
     GetTempPathA(sizeof temp, temp);
     const std::string exported = std::string(temp) + "glidex_sheet_open_export.pro";
     DeleteFileA(exported.c_str());
-    const std::vector<uint8_t> saved = ReadFileBytes(m_profile);
+    const std::vector<uint8_t> saved = harness::ReadFileBytes(m_profile);
     ASSERT_FALSE(saved.empty());
     struct Case
     {
@@ -819,7 +806,7 @@ TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpenExportIsNot)
                   seen[0].text);
     }
     VoFileselect::SetDialogProc(nullptr);
-    EXPECT_EQ(saved, ReadFileBytes(exported)) << "the export is the profile as last saved";
+    EXPECT_EQ(saved, harness::ReadFileBytes(exported)) << "the export is the profile as last saved";
     DeleteFileA(exported.c_str());
 }
 

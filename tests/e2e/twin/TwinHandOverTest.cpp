@@ -68,18 +68,6 @@ bool DebuggerRunning()
     return found;
 }
 
-// A visible window of the class in the process, or null.
-HWND WindowOf(DWORD pid, const char* cls, const char* title)
-{
-    for (HWND w = FindWindowExA(nullptr, nullptr, cls, title); w;
-         w = FindWindowExA(nullptr, w, cls, title)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid) return w;
-    }
-    return nullptr;
-}
-
 // The plug-in's registry values and a profile whose default entry scrolls
 // by sent line messages, `lines` a notch, with no booster extra.
 bool SeedPlugin(const char* application, const std::string& pluginPath, int lines)
@@ -142,7 +130,7 @@ public:
             return false;
         return WaitUntil(
                    [&] {
-                       m_main = WindowOf(m_pi.dwProcessId, "VELTR", "Veltranne");
+                       m_main = harness::WindowOfProcess(m_pi.dwProcessId, "VELTR", "Veltranne");
                        return (m_main && Notify()) || !Running();
                    },
                    kStartMs) &&
@@ -171,11 +159,11 @@ public:
         return m_pi.hProcess && WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
     }
     DWORD Pid() const { return m_pi.dwProcessId; }
-    HWND Notify() const { return WindowOf(m_pi.dwProcessId, m_notifyClass, "glidex"); }
+    HWND Notify() const { return harness::WindowOfProcess(m_pi.dwProcessId, m_notifyClass, "glidex"); }
     // The boomerang of this host, when shown.
     bool PopupShown() const
     {
-        HWND popup = WindowOf(m_pi.dwProcessId, "VoPopwndClass", nullptr);
+        HWND popup = harness::WindowOfProcess(m_pi.dwProcessId, "VoPopwndClass", nullptr);
         return popup && IsWindowVisible(popup);
     }
 
