@@ -114,7 +114,9 @@ void VoEventThread::ReportHandle(DWORD i, HANDLE handle)
 void VoEventThread::ServeSignalledHandle()
 {
     // The set as it is now: a callback may have removed (and its owner
-    // closed) a handle since the wait's copy was taken.
+    // closed) a handle since the wait's copy was taken. Marked as a wait, so
+    // a removal from another thread returns only after this look, and its
+    // owner never closes a handle under it.
     HANDLE wait[kMaxHandles];
     DWORD n;
     {
@@ -122,9 +124,10 @@ void VoEventThread::ServeSignalledHandle()
         n = m_count;
         for (DWORD i = 0; i < n; ++i)
             wait[i] = m_slots[i];
+        m_waiting = 1;
     }
-    if (n == 0) return;
-    const DWORD r = WaitForMultipleObjects(n, wait, FALSE, 0);
+    const DWORD r = n ? WaitForMultipleObjects(n, wait, FALSE, 0) : WAIT_TIMEOUT;
+    LeftWait();
     if (r >= WAIT_OBJECT_0 + n) return; // none signalled, or a bad handle
     const DWORD i = r - WAIT_OBJECT_0;
     if (wait[i] == m_stopEvent)
