@@ -5,8 +5,8 @@
 #include <string.h>
 
 VoThread::VoThread(const char* name)
-    : m_valid(0), m_messageId(0), m_thread(nullptr), m_threadId(0), m_suspended(1), m_running(0),
-      m_proc(nullptr), m_arg(nullptr), m_ready(nullptr)
+    : m_valid(0), m_messageId(0), m_thread(nullptr), m_threadId(0), m_suspended(1), m_resumed(0),
+      m_cancelled(0), m_running(0), m_proc(nullptr), m_arg(nullptr), m_ready(nullptr)
 {
     m_name[0] = '\0';
     if (name) {
@@ -26,6 +26,7 @@ VoThread::~VoThread()
 unsigned __stdcall VoThread::Trampoline(void* p)
 {
     VoThread* self = static_cast<VoThread*>(p);
+    if (self->m_cancelled) return 0;
     VoThreadProc proc = self->m_proc;
     void* arg = self->m_arg;
     // Owners post to the thread as soon as the resume returns, and a post to a
@@ -51,6 +52,7 @@ HANDLE VoThread::Start(VoThreadProc proc, void* arg, int suspended)
     m_thread = reinterpret_cast<HANDLE>(h);
     m_threadId = id;
     m_suspended = suspended ? 1 : 0;
+    m_resumed = suspended ? 0 : 1;
     if (!suspended) {
         HANDLE both[2] = {m_ready, m_thread};
         WaitForMultipleObjects(2, both, FALSE, kReadyTimeoutMs);
@@ -71,6 +73,7 @@ int VoThread::SetSuspended(int suspend)
             GetThreadContext(m_thread, &ctx);
         } else if (m_suspended == 1 && !suspend) {
             if (ResumeThread(m_thread) == static_cast<DWORD>(-1)) return 0;
+            m_resumed = 1;
             // Bounded: a thread that ends before making its queue signals
             // through its handle instead.
             HANDLE both[2] = {m_ready, m_thread};
@@ -84,6 +87,17 @@ int VoThread::SetSuspended(int suspend)
 int VoThread::Stop(DWORD timeoutMs)
 {
     if (!m_thread) return 0;
+    if (m_suspended && !m_resumed) {
+        // It has run none of its procedure and holds nothing: let it go to
+        // an immediate end rather than kill it. Killing a thread that never
+        // ran can take the whole process down (seen under emulation), and
+        // its procedure may expect an owner that is going away.
+        InterlockedExchange(&m_cancelled, 1);
+        if (ResumeThread(m_thread) != static_cast<DWORD>(-1)) {
+            m_suspended = 0;
+            if (timeoutMs < kReadyTimeoutMs) timeoutMs = kReadyTimeoutMs;
+        }
+    }
     PostThreadMessageA(m_threadId, m_messageId, MAKEWPARAM(0, THM_STOP), 0);
     int result = 1;
     if (WaitForSingleObject(m_thread, timeoutMs) == WAIT_TIMEOUT) {

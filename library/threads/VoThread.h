@@ -26,9 +26,13 @@ public:
     uint32_t GetThreadId() const { return m_threadId; }
     UINT GetMessageId() const { return m_valid ? m_messageId : 0; }
     HANDLE GetHandle() const { return m_thread; }
+    // Ends the thread: a thread that was never resumed is let go to end
+    // without running its procedure; any other gets the stop message and is
+    // terminated when it has not ended within timeoutMs.
     int Stop(DWORD timeoutMs);
 
-    // How long a resume waits for the new thread to make its message queue.
+    // How long a resume waits for the new thread to make its message queue,
+    // and a stop for a never-resumed thread to end.
     static const DWORD kReadyTimeoutMs = 10000;
 
 protected:
@@ -46,6 +50,8 @@ private:
     HANDLE m_thread;
     uint32_t m_threadId;
     volatile int32_t m_suspended;
+    int32_t m_resumed;            // the thread has been let run at least once
+    volatile LONG m_cancelled;    // a stop came before the first resume
     volatile int32_t m_running;
     char m_name[32];
     VoThreadProc m_proc;

@@ -90,6 +90,12 @@ unsigned __stdcall ReturnAtOnce(void*)
     return 5;
 }
 
+unsigned __stdcall MarkRan(void* ran)
+{
+    *static_cast<std::atomic<bool>*>(ran) = true;
+    return 5;
+}
+
 } // namespace
 
 TEST(Thread, RegistersTheControlMessageOfItsBitness)
@@ -99,14 +105,25 @@ TEST(Thread, RegistersTheControlMessageOfItsBitness)
     EXPECT_EQ(ControlMessage(), t.GetMessageId());
 }
 
-TEST(Thread, StopOnANeverResumedThreadTerminatesItAndForgetsTheHandle)
+TEST(Thread, StopOnANeverResumedThreadEndsItUnrunAndForgetsTheHandle)
 {
+    // Not killed: the thread ends by itself without entering its procedure.
+    std::atomic<bool> ran{false};
     VoThread t("idle");
-    ASSERT_NE(nullptr, t.Start(&ReturnAtOnce, nullptr, 1));
+    ASSERT_NE(nullptr, t.Start(&MarkRan, &ran, 1));
     EXPECT_EQ(1, t.IsSuspended());
-    EXPECT_EQ(0, t.Stop(200));
+    HANDLE watch = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), t.GetHandle(), GetCurrentProcess(), &watch,
+                                0, FALSE, DUPLICATE_SAME_ACCESS));
+    EXPECT_EQ(1, t.Stop(0));
     EXPECT_EQ(nullptr, t.GetHandle());
     EXPECT_EQ(0, t.Stop(200)); // nothing left to close
+    DWORD code = STILL_ACTIVE;
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch, 0));
+    GetExitCodeThread(watch, &code);
+    EXPECT_EQ(0u, code) << "terminated, not ended";
+    EXPECT_FALSE(ran);
+    CloseHandle(watch);
 }
 
 TEST(Thread, StopOfAThreadThatEndedReportsSuccess)
