@@ -41,11 +41,13 @@ bool IsImeStep(const KeyStep& step)
 
 } // namespace
 
-// A queued piece: the generation it was queued under, then the entry's
-// name and header with the run of steps.
+// A queued piece: the generation it was queued under and whether it is the
+// engine's own restore of the IME, then the entry's name and header with the
+// run of steps.
 struct KeyEvent::QueuedPiece
 {
     LONG generation;
+    int32_t restore;
     EngineRecord record;
 };
 
@@ -107,7 +109,12 @@ int KeyEvent::Suspend(int flag)
 {
     if (!thread_) return 0;
     InterlockedExchange(&suspended_, flag ? 1 : 0);
-    if (flag) PostCode(KEM_ABANDON, 0);
+    if (flag) {
+        // What was queued before is dropped even when a resume comes before
+        // the thread has looked.
+        InterlockedIncrement(&generation_);
+        PostCode(KEM_ABANDON, 0);
+    }
     return 1;
 }
 
@@ -147,6 +154,7 @@ KeyEvent::QueuedPiece* KeyEvent::AppendPiece(const EngineRecord* entry, const Ke
     if (!node) return nullptr;
     QueuedPiece* piece = static_cast<QueuedPiece*>(queue_.GetData(node));
     piece->generation = generation;
+    piece->restore = 0;
     EngineRecord& record = piece->record;
     memcpy(record.name, entry->name, sizeof record.name);
     record.index = entry->index;
@@ -262,38 +270,57 @@ int KeyEvent::ThreadCallback(void* user, uint32_t message, WPARAM wParam, LPARAM
 
 bool KeyEvent::IsStale(const QueuedPiece* piece) const
 {
-    return suspended_ || piece->generation != generation_;
+    // A restore of the IME is the engine's own, not the settings': a reload
+    // does not keep the user's IME from coming back.
+    return suspended_ || (!piece->restore && piece->generation != generation_);
+}
+
+void KeyEvent::AppendRestore()
+{
+    const KeyStep step = {KS_EXTENDED, VKX_IMERET, 0};
+    EngineRecord name = {};
+    memcpy(name.name, "IMERET", 7);
+    if (QueuedPiece* piece = AppendPiece(&name, &step, 1, generation_)) piece->restore = 1;
 }
 
 void KeyEvent::DropWork(bool restoreIme)
 {
-    CancelPause();
-    DisarmImeWait();
-    awaitingNotice_ = false;
-    ReleaseHeld();
-    const bool restore = restoreIme && (restorePending_ || (imeSaved_ && !noRestore_));
-    index_ = -1;
-    restorePending_ = 0;
-    imeSaved_ = 0;
+    // index_ is -1 between pieces and kAbandoned when a run just stopped.
+    const bool underWay = index_ != -1;
+    bool endRun = false, entryGone = false;
     queue_.GetLock().Lock();
     // Read under the lock: a piece queued meanwhile carries this value or a
     // later one, and an Abandon after this read is seen at its own wake-up.
     seenGeneration_ = generation_;
     LinkNode* node = queue_.GetFirst();
-    while (node) {
+    if (node) {
+        // The head is the piece under way, or the next piece of an entry
+        // between its pieces; a piece queued since the Abandon runs on.
+        const QueuedPiece* head = static_cast<QueuedPiece*>(queue_.GetData(node));
+        entryGone = IsStale(head);
+        // A restore under way has sent its request: nothing is left to do.
+        endRun = underWay && (entryGone || head->restore);
+    }
+    for (bool first = true; node; first = false) {
         LinkNode* next = queue_.GetNext(node);
-        if (IsStale(static_cast<QueuedPiece*>(queue_.GetData(node)))) queue_.Remove(&node);
+        if ((first && endRun) || IsStale(static_cast<QueuedPiece*>(queue_.GetData(node))))
+            queue_.Remove(&node);
         node = next;
     }
-    if (restore) {
+    if (entryGone) {
         // The IME is given back as the entry found it; that types nothing.
-        const KeyStep step = {KS_EXTENDED, VKX_IMERET, 0};
-        EngineRecord name = {};
-        memcpy(name.name, "IMERET", 7);
-        AppendPiece(&name, &step, 1, generation_);
+        if (restoreIme && (restorePending_ || (imeSaved_ && !noRestore_))) AppendRestore();
+        restorePending_ = 0;
+        imeSaved_ = 0;
     }
     const bool more = queue_.GetFirst() != nullptr;
     queue_.GetLock().Unlock();
+    if (underWay && !endRun) return;
+    CancelPause();
+    DisarmImeWait();
+    awaitingNotice_ = false;
+    ReleaseHeld();
+    index_ = -1;
     // A kick that came while the old work ran was not taken: the pieces
     // queued since then start as a fresh entry would.
     if (more) StartPause(kQueuePauseMs);
@@ -375,7 +402,8 @@ void KeyEvent::RunPass()
     // Only this thread removes pieces, so the head stays while it runs.
     index_ = RunSteps(piece, index_ == -1 ? 0 : index_ + 1);
     if (index_ == kAbandoned) {
-        DropWork(true);
+        // A suspended engine sends nothing, not even the IME's restore.
+        DropWork(!suspended_);
         return;
     }
     uint32_t wait = 1;
@@ -383,12 +411,7 @@ void KeyEvent::RunPass()
         queue_.GetLock().Lock();
         if (restorePending_) {
             restorePending_ = 0;
-            const KeyStep restore = {KS_EXTENDED, VKX_IMERET, 0};
-            EngineRecord name = {};
-            memcpy(name.name, "IMERET", 7);
-            // Under the newest generation: an Abandon now must not drop the
-            // restore of an IME state that was already changed.
-            AppendPiece(&name, &restore, 1, generation_);
+            AppendRestore();
         }
         queue_.Remove(&head);
         queue_.GetLock().Unlock();

@@ -104,9 +104,11 @@ private:
     // True when the piece was queued before the last Abandon, or while
     // suspended work is dropped.
     bool IsStale(const QueuedPiece* piece) const;
-    // Ends the running piece, releases the held keys and drops every stale
-    // piece; restoreIme: an IME state the piece saved is given back.
+    // Ends the running piece when it is stale, releases its held keys and
+    // drops every stale piece; restoreIme: an IME state that the dropped
+    // entry saved is given back.
     void DropWork(bool restoreIme);
+    void AppendRestore();
     int HandleVkx(KeyStep* step);
     void Press(uint8_t code, DWORD flags);
     void ReleaseHeld();
