@@ -9,7 +9,8 @@
 // The key-event engine's own thread.
 enum KeyEventCode : uint16_t
 {
-    KEM_NEXT_STEP = 5, // lParam: milliseconds to sleep before the next step
+    KEM_NEXT_STEP = 5, // lParam: milliseconds to pause before the next step
+    KEM_ABANDON = 6,   // the owner reloaded or suspended: drop the work from before
 };
 
 // Thread B of the button plug-in.

@@ -41,18 +41,33 @@ bool IsImeStep(const KeyStep& step)
 
 } // namespace
 
+// A queued piece: the generation it was queued under and whether it is the
+// engine's own restore of the IME, then the entry's name and header with the
+// run of steps.
+struct KeyEvent::QueuedPiece
+{
+    LONG generation;
+    int32_t restore;
+    EngineRecord record;
+};
+
 KeyEvent::KeyEvent(const KeyEventPort* port, KeyEventIme* ime)
     : VoCmdList(kKeyEventKind, "KeyEvent"), port_(port ? *port : kRealPort), queue_(kPieceTag),
       names_(), ownIme_(), ime_(ime ? ime : &ownIme_), held_(), heldCount_(0), index_(-1),
-      thread_(nullptr), waitBits_(kAllBits), lastTick_(0), restorePending_(0), noRestore_(0),
-      usesIme_(0), imeTimer_(0), nextToken_(0), awaitToken_(0), awaitingNotice_(false)
+      thread_(nullptr), threadId_(0), messageId_(0), waitBits_(kAllBits), lastTick_(0),
+      restorePending_(0), noRestore_(0), usesIme_(0), imeSaved_(0), imeTimer_(0),
+      pauseTimer_(CreateWaitableTimerA(nullptr, FALSE, nullptr)), pausing_(false),
+      awaitingNotice_(false), stopped_(false), generation_(0), seenGeneration_(0), suspended_(0)
 {
     lastTick_ = port_.tick();
     thread_ = new (std::nothrow) VoEventThread(&KeyEvent::ThreadCallback, this, "KeyEvent");
     if (thread_) {
+        threadId_ = thread_->GetThreadId();
+        messageId_ = thread_->GetMessageId();
+        thread_->AddHandle(pauseTimer_);
         thread_->SetSuspended(0);
         // A first pass with nothing queued: the thread is known to run.
-        PostThreadMessageA(thread_->GetThreadId(), thread_->GetMessageId(), 0, 0);
+        PostThreadMessageA(threadId_, messageId_, 0, 0);
     }
 }
 
@@ -64,15 +79,22 @@ KeyEvent::~KeyEvent()
     while (LinkNode* node = queue_.GetFirst())
         queue_.Remove(&node);
     queue_.GetLock().Unlock();
+    if (pauseTimer_) CloseHandle(pauseTimer_);
 }
 
 void KeyEvent::Shutdown()
 {
     if (!thread_) return;
-    // A thread left suspended (a 32-bit twin's) must run to see its stop.
-    thread_->SetSuspended(0);
+    thread_->RemoveHandle(pauseTimer_);
+    // The stop message ends any pause at once; the thread lets go of its
+    // held keys on it.
     delete thread_;
     thread_ = nullptr;
+    threadId_ = 0;
+    // A thread that had to be ended could not: what it still held is let go
+    // from here. The thread is gone, so its record of held keys is ours.
+    if (heldCount_ < 0 || heldCount_ > kMaxHeld) heldCount_ = kMaxHeld;
+    ReleaseHeld();
 }
 
 int KeyEvent::BindIme(UINT controlMessage, HMODULE hookLibrary)
@@ -85,7 +107,21 @@ int KeyEvent::BindIme(UINT controlMessage, HMODULE hookLibrary)
 
 int KeyEvent::Suspend(int flag)
 {
-    return thread_ ? thread_->SetSuspended(flag ? 1 : 0) : 0;
+    if (!thread_) return 0;
+    InterlockedExchange(&suspended_, flag ? 1 : 0);
+    if (flag) {
+        // What was queued before is dropped even when a resume comes before
+        // the thread has looked.
+        InterlockedIncrement(&generation_);
+        PostCode(KEM_ABANDON, 0);
+    }
+    return 1;
+}
+
+void KeyEvent::Abandon()
+{
+    InterlockedIncrement(&generation_);
+    PostCode(KEM_ABANDON, 0);
 }
 
 const EngineRecord* KeyEvent::FindEntry(const char* name)
@@ -111,17 +147,22 @@ int KeyEvent::QueueNamed(const char* name)
     return queued;
 }
 
-void KeyEvent::AppendPiece(const EngineRecord* entry, const KeyStep* steps, uint32_t count)
+KeyEvent::QueuedPiece* KeyEvent::AppendPiece(const EngineRecord* entry, const KeyStep* steps,
+                                             uint32_t count, LONG generation)
 {
-    LinkNode* node = queue_.Add(sizeof(EngineRecord) + count * sizeof(KeyStep));
-    if (!node) return;
-    EngineRecord* piece = static_cast<EngineRecord*>(queue_.GetData(node));
-    memcpy(piece->name, entry->name, sizeof piece->name);
-    piece->index = entry->index;
-    piece->group = entry->group;
-    piece->elementSize = sizeof(KeyStep);
-    piece->elementCount = count;
-    memcpy(StepsOf(piece), steps, count * sizeof(KeyStep));
+    LinkNode* node = queue_.Add(sizeof(QueuedPiece) + count * sizeof(KeyStep));
+    if (!node) return nullptr;
+    QueuedPiece* piece = static_cast<QueuedPiece*>(queue_.GetData(node));
+    piece->generation = generation;
+    piece->restore = 0;
+    EngineRecord& record = piece->record;
+    memcpy(record.name, entry->name, sizeof record.name);
+    record.index = entry->index;
+    record.group = entry->group;
+    record.elementSize = sizeof(KeyStep);
+    record.elementCount = count;
+    memcpy(StepsOf(&record), steps, count * sizeof(KeyStep));
+    return piece;
 }
 
 int KeyEvent::Queue(const EngineRecord* entry)
@@ -132,6 +173,11 @@ int KeyEvent::Queue(const EngineRecord* entry)
     // The queue's lock alone: suspending the key thread could stop it while
     // it holds the heap or this very lock.
     queue_.GetLock().Lock();
+    if (suspended_) {
+        queue_.GetLock().Unlock();
+        return 0;
+    }
+    const LONG generation = generation_;
     usesIme_ = 0;
     for (uint32_t i = 0; i < count; ++i)
         if (IsImeStep(steps[i])) usesIme_ = 1;
@@ -140,19 +186,19 @@ int KeyEvent::Queue(const EngineRecord* entry)
     for (uint32_t i = 0; i <= count; ++i) {
         const bool extended = i < count && (steps[i].flags & KS_EXTENDED);
         if (i < count && !extended) continue;
-        // The ordinary steps before this point, then the extended step alone.
+        // The ordinary steps before this point, then the extended step alone;
+        // each piece whole, however long the entry.
         for (int part = 0; part < 2; ++part) {
             const uint32_t from = part == 0 ? begin : i;
             const uint32_t n = part == 0 ? i - begin : (extended ? 1 : 0);
             if (n == 0) continue;
-            KeyStep copy[256];
-            const uint32_t kept = n < 256 ? n : 256;
-            memcpy(copy, steps + from, kept * sizeof(KeyStep));
+            QueuedPiece* piece = AppendPiece(entry, steps + from, n, generation);
+            if (!piece) continue;
             if (usesIme_) {
+                KeyStep* copy = StepsOf(&piece->record);
                 if (from == 0) copy[0].flags |= KS_IME_FIRST;
-                if (from + kept == count) copy[kept - 1].flags |= KS_IME_LAST;
+                if (from + n == count) copy[n - 1].flags |= KS_IME_LAST;
             }
-            AppendPiece(entry, copy, kept);
             ++pieces;
         }
         begin = i + 1;
@@ -162,21 +208,40 @@ int KeyEvent::Queue(const EngineRecord* entry)
     return pieces;
 }
 
-void KeyEvent::Kick()
+void KeyEvent::PostCode(uint16_t code, LPARAM lParam)
 {
-    if (thread_)
-        PostThreadMessageA(thread_->GetThreadId(), thread_->GetMessageId(),
-                           static_cast<WPARAM>(KEM_NEXT_STEP) << 16, kQueuePauseMs);
+    if (threadId_)
+        PostThreadMessageA(threadId_, messageId_, static_cast<WPARAM>(code) << 16, lParam);
 }
 
-void KeyEvent::Post(uint32_t waitMs)
+void KeyEvent::Kick()
 {
-    if (++nextToken_ == 0) nextToken_ = 1;
-    awaitToken_ = nextToken_;
-    if (thread_)
-        PostThreadMessageA(thread_->GetThreadId(), thread_->GetMessageId(),
-                           static_cast<WPARAM>(KEM_NEXT_STEP) << 16 | awaitToken_,
-                           static_cast<LPARAM>(waitMs));
+    PostCode(KEM_NEXT_STEP, kQueuePauseMs);
+}
+
+void KeyEvent::StartPause(uint32_t waitMs)
+{
+    CancelPause();
+    const uint32_t ms = waitMs < kMaxStepPause ? waitMs : kMaxStepPause;
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(ms) * 10000; // relative, in 100 ns
+    if (pauseTimer_ && SetWaitableTimer(pauseTimer_, &due, 0, nullptr, nullptr, FALSE)) {
+        pausing_ = true;
+        return;
+    }
+    // Without a timer the pause is skipped rather than slept: a sleeping
+    // thread could not be stopped.
+    PostCode(0, 0);
+}
+
+void KeyEvent::CancelPause()
+{
+    pausing_ = false;
+    if (!pauseTimer_) return;
+    CancelWaitableTimer(pauseTimer_);
+    // A due time already reached leaves the timer signalled; taken here, it
+    // cannot end the next pause early.
+    WaitForSingleObject(pauseTimer_, 0);
 }
 
 void KeyEvent::ArmImeWait()
@@ -203,74 +268,166 @@ int KeyEvent::ThreadCallback(void* user, uint32_t message, WPARAM wParam, LPARAM
     }
 }
 
+bool KeyEvent::IsStale(const QueuedPiece* piece) const
+{
+    // A restore of the IME is the engine's own, not the settings': a reload
+    // does not keep the user's IME from coming back.
+    return suspended_ || (!piece->restore && piece->generation != generation_);
+}
+
+void KeyEvent::AppendRestore()
+{
+    const KeyStep step = {KS_EXTENDED, VKX_IMERET, 0};
+    EngineRecord name = {};
+    memcpy(name.name, "IMERET", 7);
+    if (QueuedPiece* piece = AppendPiece(&name, &step, 1, generation_)) piece->restore = 1;
+}
+
+void KeyEvent::DropWork(bool restoreIme)
+{
+    // index_ is -1 between pieces and kAbandoned when a run just stopped.
+    const bool underWay = index_ != -1;
+    bool endRun = false, entryGone = false;
+    queue_.GetLock().Lock();
+    // Read under the lock: a piece queued meanwhile carries this value or a
+    // later one, and an Abandon after this read is seen at its own wake-up.
+    seenGeneration_ = generation_;
+    LinkNode* node = queue_.GetFirst();
+    if (node) {
+        // The head is the piece under way, or the next piece of an entry
+        // between its pieces; a piece queued since the Abandon runs on.
+        const QueuedPiece* head = static_cast<QueuedPiece*>(queue_.GetData(node));
+        entryGone = IsStale(head);
+        // A restore under way has sent its request: nothing is left to do.
+        endRun = underWay && (entryGone || head->restore);
+    }
+    for (bool first = true; node; first = false) {
+        LinkNode* next = queue_.GetNext(node);
+        if ((first && endRun) || IsStale(static_cast<QueuedPiece*>(queue_.GetData(node))))
+            queue_.Remove(&node);
+        node = next;
+    }
+    if (entryGone) {
+        // The IME is given back as the entry found it; that types nothing.
+        if (restoreIme && (restorePending_ || (imeSaved_ && !noRestore_))) AppendRestore();
+        restorePending_ = 0;
+        imeSaved_ = 0;
+    }
+    const bool more = queue_.GetFirst() != nullptr;
+    queue_.GetLock().Unlock();
+    if (underWay && !endRun) return;
+    CancelPause();
+    DisarmImeWait();
+    awaitingNotice_ = false;
+    ReleaseHeld();
+    index_ = -1;
+    // A kick that came while the old work ran was not taken: the pieces
+    // queued since then start as a fresh entry would.
+    if (more) StartPause(kQueuePauseMs);
+}
+
 int KeyEvent::OnThreadMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    if (stopped_) return 1;
     const UINT control = GetMessageId();
     const uint16_t code = message == control ? HIWORD(wParam) : 0;
-    if (message == control && (code == THM_STOP || code == THM_HANDLE)) return 0;
+    if (message == control && code == THM_STOP) {
+        // The thread's last message: nothing it pressed outlives it.
+        CancelPause();
+        DisarmImeWait();
+        ReleaseHeld();
+        stopped_ = true;
+        return 1;
+    }
+    if (suspended_) {
+        if (pausing_ || awaitingNotice_ || heldCount_ || index_ != -1 || queue_.GetCount())
+            DropWork(false);
+        return 0;
+    }
+    if (seenGeneration_ != generation_) {
+        // Whatever woke the thread belonged to the dropped work; a piece
+        // queued since has its own pause started.
+        DropWork(true);
+        return 0;
+    }
+    if (code == KEM_ABANDON) return 0;
+
+    const bool pauseOver = code == THM_HANDLE && reinterpret_cast<HANDLE>(lParam) == pauseTimer_;
     const bool timer = message == WM_TIMER && imeTimer_ && static_cast<UINT_PTR>(wParam) == imeTimer_;
-    if (message == WM_TIMER && !timer) return 0;
     const bool notice = code == HPM_IME_APPLIED || code == HPM_IME_ENDCOMPOSITION;
-    if (awaitToken_ && !(code == KEM_NEXT_STEP && LOWORD(wParam) == awaitToken_)) return 0;
-    if (awaitingNotice_ && !notice && !timer) return 0;
-    if (code == KEM_NEXT_STEP && LOWORD(wParam) == 0 && (awaitToken_ || awaitingNotice_)) return 0;
+    if (pausing_) {
+        if (!pauseOver) return 0;
+    } else if (awaitingNotice_) {
+        if (!notice && !timer) return 0;
+    } else {
+        // Idle: a queue's kick starts the pause before the first key; any
+        // other message of the run continues it at once. Reports of a pause
+        // or a wait that is over mean nothing now.
+        if (message == WM_TIMER || code == THM_HANDLE) return 0;
+        if (code == KEM_NEXT_STEP) {
+            StartPause(static_cast<uint32_t>(lParam));
+            return 0;
+        }
+    }
 
     const DWORD now = port_.tick();
     if (waitBits_ != kAllBits && now - lastTick_ > kNoticeWindowMs) waitBits_ = kAllBits;
-    if (message == control) {
-        if (code == KEM_NEXT_STEP) {
-            awaitToken_ = 0;
-            const uint32_t ms = static_cast<uint32_t>(lParam);
-            Sleep(ms < kMaxStepPause ? ms : kMaxStepPause);
-        } else if (code == HPM_IME_APPLIED) {
-            if (waitBits_ & kBitApplied) return 0;
-            waitBits_ |= kBitApplied;
-        } else if (code == HPM_IME_ENDCOMPOSITION) {
-            if (waitBits_ & kBitComposed) return 0;
-            waitBits_ |= kBitComposed;
-        }
+    if (code == HPM_IME_APPLIED) {
+        if (waitBits_ & kBitApplied) return 0;
+        waitBits_ |= kBitApplied;
+    } else if (code == HPM_IME_ENDCOMPOSITION) {
+        if (waitBits_ & kBitComposed) return 0;
+        waitBits_ |= kBitComposed;
     }
+    pausing_ = false;
     DisarmImeWait();
     awaitingNotice_ = false;
     lastTick_ = now;
+    RunPass();
+    return 0;
+}
+
+void KeyEvent::RunPass()
+{
     if (index_ == -1) ReleaseHeld();
 
     queue_.GetLock().Lock();
     LinkNode* head = queue_.GetFirst();
-    EngineRecord* piece = head ? static_cast<EngineRecord*>(queue_.GetData(head)) : nullptr;
+    QueuedPiece* piece = head ? static_cast<QueuedPiece*>(queue_.GetData(head)) : nullptr;
     queue_.GetLock().Unlock();
     if (!piece) {
         index_ = -1;
-        return 0;
+        return;
     }
     // Only this thread removes pieces, so the head stays while it runs.
     index_ = RunSteps(piece, index_ == -1 ? 0 : index_ + 1);
+    if (index_ == kAbandoned) {
+        // A suspended engine sends nothing, not even the IME's restore.
+        DropWork(!suspended_);
+        return;
+    }
     uint32_t wait = 1;
     if (index_ == -1) {
         queue_.GetLock().Lock();
         if (restorePending_) {
             restorePending_ = 0;
-            const KeyStep restore = {KS_EXTENDED, VKX_IMERET, 0};
-            EngineRecord name = {};
-            memcpy(name.name, "IMERET", 7);
-            AppendPiece(&name, &restore, 1);
+            AppendRestore();
         }
         queue_.Remove(&head);
         queue_.GetLock().Unlock();
     } else {
-        const KeyStep& stop = StepsOf(piece)[index_];
+        const KeyStep& stop = StepsOf(&piece->record)[index_];
         if (stop.flags & KS_STOP) {
             // Waits for the hook library's notice, but never for ever: a
             // target that does not answer must not keep the rest of the entry
             // for a later, unrelated moment.
             ArmImeWait();
             awaitingNotice_ = true;
-            return 0;
+            return;
         }
         wait = stop.value;
     }
-    Post(wait);
-    return 0;
+    StartPause(wait);
 }
 
 DWORD KeyEvent::ExtendedFlag(int code) const
@@ -290,15 +447,18 @@ void KeyEvent::ReleaseHeld()
     heldCount_ = 0;
 }
 
-int KeyEvent::RunSteps(EngineRecord* piece, int i)
+int KeyEvent::RunSteps(QueuedPiece* piece, int i)
 {
-    KeyStep* steps = StepsOf(piece);
-    const int count = static_cast<int>(piece->elementCount);
+    KeyStep* steps = StepsOf(&piece->record);
+    const int count = static_cast<int>(piece->record.elementCount);
     for (; i < count; ++i) {
+        // A reload or a suspension between two steps ends the piece there.
+        if (IsStale(piece)) return kAbandoned;
         KeyStep& step = steps[i];
         if (step.flags & KS_IME_FIRST) {
             ime_->SaveRestore(1);
             noRestore_ = 0;
+            imeSaved_ = 1;
         }
         // One kind per step: an extended step never types its index as a key.
         if (step.flags == 0) {
@@ -339,6 +499,7 @@ int KeyEvent::RunSteps(EngineRecord* piece, int i)
         }
         restorePending_ = (step.flags & KS_IME_LAST) ? 1 : 0;
         if (restorePending_) {
+            imeSaved_ = 0; // from here the restore is pending on its own
             waitBits_ &= ~kBitComposed;
             step.flags = static_cast<uint8_t>((step.flags | KS_STOP) & ~KS_NUMBER);
             if (noRestore_) restorePending_ = 0;

@@ -123,6 +123,10 @@ int CMouseKey::LoadSettings(int mayCopyDefault)
     int32_t hotkey = 0;
     if (!::LoadSettings(parserLists_, path_, ownPath_, &hotkey, mayCopyDefault, nullptr)) return 0;
     hotkey_ = hotkey;
+    // A save is how the user takes back an entry that is still typing (a
+    // pause of a minute, a queue of gestures behind it): nothing of the old
+    // settings is typed after the new ones are in.
+    keys_.Abandon();
     return 1;
 }
 

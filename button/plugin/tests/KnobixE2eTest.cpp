@@ -148,6 +148,8 @@ TEST_F(KnobixE2e, MiddleClickTypesTheMappedKeysAndFollowsEdits)
     // The save reaches the plug-in through its folder watcher; until the
     // reload a click still types the old key, so the click is repeated,
     // each time once the previous one has typed, until the new key comes.
+    // A click whose key was still queued when the reload came is dropped
+    // with the old settings: then the next click is made without its key.
     ASSERT_TRUE(LogHas("key 65 0")) << Log();
     WriteSettings(MiddleClickTypes("VK_RIGHT"));
     std::string last;
@@ -156,7 +158,7 @@ TEST_F(KnobixE2e, MiddleClickTypesTheMappedKeysAndFollowsEdits)
         const size_t typed = Keys().size();
         Front();
         MiddleClick();
-        ASSERT_TRUE(e2e::WaitUntil([&] { return Keys().size() > typed; }, kGestureMs)) << Log();
+        if (!e2e::WaitUntil([&] { return Keys().size() > typed; }, 10000)) continue;
         last = Keys().back();
         ASSERT_TRUE(last == "key 65 0" || last == "key 39 1") << Log();
     }
@@ -287,6 +289,55 @@ TEST_F(KnobixE2e, LaunchEntryRunsItsProgramWithItsParameters)
         [&] { return GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, kGestureMs));
     DeleteFileA(marker.c_str());
     EXPECT_TRUE(StopHost());
+}
+
+// Shift as every program sees it: the state the user's next keys get.
+bool ShiftDown()
+{
+    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
+TEST_F(KnobixE2e, HostExitDuringAPauseLeavesNoKeyHeld)
+{
+    WriteSettings(MiddleClickTypes("VK_SHIFT+VK_Q:40000, VK_W"));
+    ASSERT_TRUE(StartSink("SinkExit"));
+    ASSERT_TRUE(StartHost());
+    Front();
+    MiddleClick();
+    // Q is typed with Shift held, which stays down through the pause.
+    ASSERT_TRUE(LogHas("key 81 0")) << Log();
+    EXPECT_TRUE(ShiftDown());
+    EXPECT_TRUE(StopHost());
+    EXPECT_TRUE(e2e::WaitUntil([] { return !ShiftDown(); }, 5000));
+    EXPECT_EQ(std::string::npos, Log().find("key 87")) << Log();
+    if (ShiftDown()) Key(VK_SHIFT, false); // the desktop as the next test expects it
+}
+
+TEST_F(KnobixE2e, SaveTakesBackAnEntryThatIsStillTyping)
+{
+    // The longest pause a step can ask for, with Shift held through it.
+    WriteSettings(MiddleClickTypes("VK_SHIFT+VK_A:99999999999999999999, VK_B"));
+    ASSERT_TRUE(StartSink("SinkTakeBack"));
+    ASSERT_TRUE(StartHost());
+    uint32_t before = 0;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return (before = KillMask()) != 0; }, kGestureMs));
+    Front();
+    MiddleClick();
+    ASSERT_TRUE(LogHas("key 65 0")) << Log();
+    EXPECT_TRUE(ShiftDown());
+
+    // The corrected settings; the X2 button they give back shows in the
+    // kill mask once they are loaded.
+    WriteSettings(MiddleClickTypes("VK_C") + "[WHEELKEY]\r\n@common\r\nKeep = ENABLE(5)\r\n");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return KillMask() != before && KillMask() != 0; }, kGestureMs));
+    EXPECT_TRUE(e2e::WaitUntil([] { return !ShiftDown(); }, 5000));
+    // The new mapping types at once, and the rest of the old entry never.
+    Front();
+    MiddleClick();
+    EXPECT_TRUE(LogHas("key 67 0")) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("key 66")) << Log();
+    EXPECT_TRUE(StopHost());
+    if (ShiftDown()) Key(VK_SHIFT, false);
 }
 
 // The settings for a right-button gesture that types R.
