@@ -37,15 +37,23 @@ LRESULT VoCombo::Fill(const VoStrList* names, int32_t index)
     return SetCurSel(index);
 }
 
-int32_t VoCombo::SelectName(const char* name)
+void VoCombo::SetItemValues(const int32_t* values, int32_t count)
 {
-    LRESULT at = SendMessageA(m_control, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
-    if (at == CB_ERR) {
-        SetCurSel(-1);
-        return -1;
+    const LRESULT items = SendMessageA(m_control, CB_GETCOUNT, 0, 0);
+    for (int32_t i = 0; values && i < count && i < items; ++i)
+        SendMessageA(m_control, CB_SETITEMDATA, WPARAM(i), LPARAM(values[i]));
+}
+
+int32_t VoCombo::SelectValue(int32_t value)
+{
+    const LRESULT items = SendMessageA(m_control, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < items; ++i) {
+        if (SendMessageA(m_control, CB_GETITEMDATA, WPARAM(i), 0) != LRESULT(value)) continue;
+        SetCurSel(int32_t(i));
+        return int32_t(i);
     }
-    SetCurSel(int32_t(at));
-    return int32_t(at);
+    SetCurSel(-1);
+    return -1;
 }
 
 int VoCombo::GetSelText(char* buffer, int size)

@@ -18,8 +18,11 @@ public:
     void Disable(int flag);
     // Replaces the items with the list's strings and selects index.
     LRESULT Fill(const VoStrList* names, int32_t index);
-    // Selects the item whose text is exactly name; -1 when there is none (nothing selected).
-    int32_t SelectName(const char* name);
+    // Gives the first items the values (CB_SETITEMDATA), in item order.
+    void SetItemValues(const int32_t* values, int32_t count);
+    // Selects the first item whose value is value; -1 when there is none (nothing selected).
+    // The list box finds texts without regard to case, which two names may differ by only.
+    int32_t SelectValue(int32_t value);
     // The selected list item's text (not the edit text), cut to size on a character
     // boundary; 0 when no item is selected.
     int GetSelText(char* buffer, int size);

@@ -109,6 +109,9 @@ int VoListview::HandleNotify(HWND page, void* user, WPARAM, NMHDR* header)
         break;
     }
     case LVN_BEGINLABELEDITA: {
+        // With label editing on, the list opens the editor itself on a slow second click on
+        // the selected row: the row comes from the list, not from whoever asked last.
+        m_editingRow = reinterpret_cast<NMLVDISPINFOA*>(header)->item.iItem;
         m_labelEditor = reinterpret_cast<HWND>(SendMessageA(m_list, LVM_GETEDITCONTROL, 0, 0));
         char text[kLabelChars + 1] = "";
         GetWindowTextA(m_labelEditor, text, sizeof text);
@@ -119,6 +122,7 @@ int VoListview::HandleNotify(HWND page, void* user, WPARAM, NMHDR* header)
         // A cancelled edit (Escape) comes without text: the row keeps its name.
         NMLVDISPINFOA* info = reinterpret_cast<NMLVDISPINFOA*>(header);
         if (!info->item.pszText) break;
+        m_editingRow = info->item.iItem;
         char text[kLabelChars + 1] = "";
         GetWindowTextA(m_labelEditor, text, sizeof text);
         if (!VoCutText(text, kLabelChars)) break;

@@ -30,6 +30,11 @@ ScrollTarget* CFindScrollBar::FirstRecord()
 void CFindScrollBar::ClearRecords()
 {
     m_listLock.Lock();
+    // Each record is forgotten (window null, nothing to scroll) before it is freed: a pointer
+    // kept past the lock then reads as no target rather than as the window it was found for.
+    for (LinkNode* node = m_records.GetFirst(); node; node = m_records.GetNext(node))
+        if (m_records.GetDataSize(node) >= sizeof(ScrollTarget))
+            ZeroMemory(m_records.GetData(node), sizeof(ScrollTarget));
     m_records.RemoveAll();
     m_listLock.Unlock();
 }

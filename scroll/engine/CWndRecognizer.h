@@ -53,6 +53,7 @@ public:
     HWND GetTwinWindow() const { return m_twin; }
     CInfownd* GetPopup() { return &m_popup; }
     CScroller* GetScroller() { return &m_scroller; }
+    CPtmrWndFinder* GetFinder() { return &m_finder; }
     VoVFile* GetStore() { return &m_store; }
     // The settings sheet while the settings command runs it, else null (host's thread only).
     CSetSheet* GetOpenSheet() const { return m_sheet; }

@@ -7,12 +7,25 @@ void MoveDialogTo(HWND dialog, POINT position);
 
 namespace {
 
+struct RecordNames
+{
+    VoStrList* names;
+    std::vector<int32_t>* ids;
+};
+
 int AddRecordName(void* element, intptr_t, void* data)
 {
     const AppSetRecord* record = static_cast<const AppSetRecord*>(element);
+    const RecordNames* out = static_cast<const RecordNames*>(data);
     char name[32];
     VoCopyText(name, sizeof name, record->name, sizeof record->name);
-    static_cast<VoStrList*>(data)->Add(name, sizeof name - 1, 0);
+    // The walk holds the store's lock: nothing may throw through it.
+    try {
+        out->ids->push_back(record->id);
+    } catch (...) {
+        return 0; // out of memory: the box offers the names listed so far
+    }
+    if (!out->names->Add(name, sizeof name - 1, 0)) out->ids->pop_back();
     return 1;
 }
 
@@ -66,21 +79,16 @@ void VoOriginSetDialog::FillNames()
 {
     for (int32_t c = 0; c < 5; ++c) {
         m_lists[c]->Clear();
-        m_store->EnumAppSets(AddRecordName, 0, m_lists[c], c, SETTINGS_OWNER);
+        m_listIds[c].clear();
+        RecordNames out = {m_lists[c], &m_listIds[c]};
+        m_store->EnumAppSets(AddRecordName, 0, &out, c, SETTINGS_OWNER);
     }
 }
 
-void VoOriginSetDialog::FillCombo(int32_t c)
+void VoOriginSetDialog::FillItems(int32_t c)
 {
     m_combos[c].Fill(m_lists[c], -1);
-    // The list holds only this product's current records, so a position in the whole
-    // category list would point at the wrong name: select the record by its name.
-    AppSetRecord head;
-    int32_t id = m_recordIds ? m_recordIds[c] : 0;
-    if (m_store->CopyEntry(LIST_APPSET + c, id, &head, sizeof head) != sizeof head) return;
-    char name[32];
-    VoCopyText(name, sizeof name, head.name, sizeof head.name);
-    m_combos[c].SelectName(name);
+    m_combos[c].SetItemValues(m_listIds[c].data(), int32_t(m_listIds[c].size()));
 }
 
 void VoOriginSetDialog::ReadNames()
@@ -97,7 +105,11 @@ LRESULT VoOriginSetDialog::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         FillNames();
         for (int32_t c = 0; c < 5; ++c) {
             m_combos[c].Attach(hwnd, m_comboIds[c]);
-            FillCombo(c);
+            FillItems(c);
+            // By id: the list holds only this product's current records, so a position in the
+            // whole category list would point at another name, and names may differ only in
+            // case, which the list box's own search ignores.
+            m_combos[c].SelectValue(m_recordIds ? m_recordIds[c] : 0);
             m_combos[c].LimitText(31);
         }
         char name[32];
@@ -144,7 +156,8 @@ int VoOriginSetDialog::DeleteRecord(HWND, int32_t buttonId)
     m_store->DeleteEntry(LIST_APPSET + c, id);
     FillNames();
     if (m_recordIds) m_recordIds[c] = 0;
-    m_combos[c].Fill(m_lists[c], 0);
+    FillItems(c);
+    m_combos[c].SetCurSel(0);
     return 1;
 }
 

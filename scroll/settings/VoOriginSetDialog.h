@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include <vector>
+
 class VoOriginSetDialog : public VoWndBase
 {
 public:
@@ -31,7 +33,8 @@ public:
     const char* GetName(int32_t category) const { return m_names[category]; }
 
 private:
-    void FillCombo(int32_t category);
+    // Replaces the items of the category's combo with its names, each carrying its record id.
+    void FillItems(int32_t category);
 
     HWND m_owner;
     HINSTANCE m_instance;
@@ -44,4 +47,6 @@ private:
     int32_t m_comboIds[5];
     char m_names[5][32];
     int32_t m_deleting;
+    // The record id of each name in m_lists, position for position.
+    std::vector<int32_t> m_listIds[5];
 };

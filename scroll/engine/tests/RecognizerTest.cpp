@@ -949,6 +949,76 @@ TEST_F(Recognizer, FindTellsTheHookLibraryTheNewWindowsWheelStyle)
     }
 }
 
+// The notification window's thread resets the finder whenever the target moves, which may
+// fall just after thread B's find has left the finder and before B hands the target on. The
+// cursor reader is the one call of the find after the window passed the store's checks: there
+// it lets another thread take the store, so that B, once out of the find, waits for the store
+// (the settings push) while that thread resets the finder.
+struct ResetDuringFind;
+ResetDuringFind* g_resetDuringFind = nullptr;
+
+struct ResetDuringFind
+{
+    std::atomic<bool> armed{false};
+    POINT cursor = {0, 0};
+    HANDLE inFind = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE storeHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CPtmrWndFinder* finder = nullptr; // whose cursor reader this is, put back on the way out
+    ~ResetDuringFind()
+    {
+        if (finder) finder->SetCursorReader(nullptr);
+        g_resetDuringFind = nullptr;
+        CloseHandle(inFind);
+        CloseHandle(storeHeld);
+    }
+};
+
+BOOL WINAPI CursorOfAFindThatIsReset(LPPOINT point)
+{
+    ResetDuringFind* run = g_resetDuringFind;
+    if (!run) return GetCursorPos(point);
+    *point = run->cursor;
+    if (run->armed.exchange(false)) {
+        SetEvent(run->inFind);
+        WaitForSingleObject(run->storeHeld, 20000);
+    }
+    return TRUE;
+}
+
+TEST_F(Recognizer, TargetFoundAsTheFinderIsResetReachesTheScrollerWhole)
+{
+    ASSERT_NE(nullptr, Start());
+    HWND view = ScrolledWindow("RecognizerResetView", 150, 150);
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(nullptr, Scroller().target);
+    ResetDuringFind run;
+    RECT client;
+    GetClientRect(view, &client);
+    run.cursor = {client.right / 2, client.bottom / 2};
+    ClientToScreen(view, &run.cursor);
+    g_resetDuringFind = &run;
+    CPtmrWndFinder* finder = m_recognizer->GetFinder();
+    run.finder = finder;
+    finder->SetCursorReader(CursorOfAFindThatIsReset);
+    run.armed = true;
+
+    HWND reset = nullptr;
+    std::thread notifier([&] {
+        if (WaitForSingleObject(run.inFind, 20000) != WAIT_OBJECT_0) return;
+        VoVFile* store = m_recognizer->GetStore();
+        store->Lock();
+        SetEvent(run.storeHeld);
+        reset = finder->OnTargetMoved(view); // once the find has left the finder
+        store->Unlock();
+    });
+    const bool posted = PostB(RCM_FIND_TARGET, HTCLIENT, reinterpret_cast<LPARAM>(view));
+    notifier.join();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(view, reset) << "no reset came between the find and the hand-over";
+    EXPECT_TRUE(PumpUntil([&] { return Scroller().target == view; })) << Scroller().target;
+    EXPECT_EQ(nullptr, finder->GetCurrentTargetWindow());
+}
+
 TEST_F(Recognizer, CraftedProfileLinesAreHeldToTheirRange)
 {
     // Multiplier and cap of each class as a hand-edited profile has them, and

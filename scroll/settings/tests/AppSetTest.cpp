@@ -4,7 +4,9 @@
 #include "scroll/settings/tests/SettingsFixture.h"
 
 #include <commctrl.h>
+#include <string.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,6 +136,45 @@ protected:
         NMHDR header = {tabs, UINT_PTR(IDC_AC_TABS), UINT(TCN_SELCHANGE)};
         SendMessageA(appSet->GetPage(), WM_NOTIFY, IDC_AC_TABS, LPARAM(&header));
         sheet->Pump();
+    }
+    // A press and release of the left button on the row's label, as the mouse makes them;
+    // `twice` adds the second press of a double click.
+    void ClickLabel(int row, bool twice)
+    {
+        RECT label = {LVIR_LABEL, 0, 0, 0};
+        SendMessageA(List(), LVM_GETITEMRECT, WPARAM(row), LPARAM(&label));
+        const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        SetFocus(List());
+        SendMessageA(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(List(), WM_LBUTTONUP, 0, at);
+        if (twice) {
+            SendMessageA(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            SendMessageA(List(), WM_LBUTTONUP, 0, at);
+        }
+        sheet->Pump();
+    }
+    // The label editor once the list shows it; null when none showed within the bound.
+    HWND WaitForLabelEditor()
+    {
+        HWND editor = nullptr;
+        WaitFor([&] {
+            sheet->Pump();
+            editor = ListView_GetEditControl(List());
+            return editor != nullptr;
+        });
+        return editor;
+    }
+    // The key name of every application and class entry, by list type and id.
+    std::map<std::pair<int32_t, int32_t>, std::string> EntryNames()
+    {
+        std::map<std::pair<int32_t, int32_t>, std::string> names;
+        for (int32_t type : {int32_t(LIST_APP), int32_t(LIST_CLASS)})
+            for (int32_t id = 0; id < store.GetIdCounter(type); ++id) {
+                AppClassEntry e = {};
+                if (store.CopyEntry(type, id, &e, sizeof e) == sizeof e)
+                    names[{type, id}] = std::string(e.keyName, strnlen(e.keyName, sizeof e.keyName));
+            }
+        return names;
     }
     void Menu(int command)
     {
@@ -425,6 +466,68 @@ TEST_F(AppSetTest, RenamedEntryKeepsItsText)
     EXPECT_STREQ("編集欄", Entry(LIST_CLASS, 1).keyName);
     EXPECT_STREQ("Edit", Entry(LIST_CLASS, 1).text);
     EXPECT_EQ("Veltrane : 編集欄-[軽いアプリ]", TitleOf(sheet->Sheet()));
+}
+
+// A label edit renames the row it began on, however it began: a slow second click on the
+// selected row's label (the list opens the editor itself), a double click or the menu's
+// rename, on either tab, whatever row an earlier edit began on.
+TEST_F(AppSetTest, LabelEditRenamesTheRowItBeganOn)
+{
+    store.AddApp("one", SETTINGS_OWNER, "C:\\one.exe");
+    store.AddApp("two", SETTINGS_OWNER, "C:\\bin\\two.exe");
+    ASSERT_TRUE(OpenPages());
+    enum Way
+    {
+        BY_SLOW_CLICK,
+        BY_DOUBLE_CLICK,
+        BY_MENU
+    };
+    struct Case
+    {
+        const char* name;
+        int tab;
+        Way way;
+        int row;
+        const char* label;
+    } const cases[] = {
+        {"slow click on Class", 1, BY_SLOW_CLICK, 2, "slow class"},
+        {"menu on Appl.", 0, BY_MENU, 1, "menu app"},
+        {"slow click on Appl.", 0, BY_SLOW_CLICK, 2, "slow app"},
+        {"slow click on Class after Appl.", 1, BY_SLOW_CLICK, 3, "slow class 2"},
+        {"double click on Class", 1, BY_DOUBLE_CLICK, 1, "double class"},
+        {"double click on Appl.", 0, BY_DOUBLE_CLICK, 1, "double app"},
+        {"menu on Class", 1, BY_MENU, 4, "menu class"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickTab(c.tab);
+        ASSERT_GT(Rows(), c.row);
+        const int32_t type = c.tab == 0 ? LIST_APP : LIST_CLASS;
+        const int32_t id = static_cast<const AppClassEntry*>(store.GetEntryAt(type, c.row))->id;
+        switch (c.way) {
+        case BY_SLOW_CLICK:
+            ClickRow(c.row);
+            ClickLabel(c.row, false);
+            break;
+        case BY_DOUBLE_CLICK:
+            ClickRow(c.row == 0 ? 1 : 0); // the double click's first press selects the row
+            ClickLabel(c.row, true);
+            break;
+        case BY_MENU:
+            ClickRow(c.row);
+            Menu(IDM_AC_RENAME);
+            break;
+        }
+        HWND editor = WaitForLabelEditor();
+        ASSERT_TRUE(editor);
+        auto expected = EntryNames();
+        expected[{type, id}] = c.label;
+        SetWindowTextA(editor, c.label);
+        SendMessageA(List(), LVM_EDITLABELA, WPARAM(-1), 0); // ends the edit, keeping the text
+        sheet->Pump();
+        EXPECT_EQ(expected, EntryNames());
+        EXPECT_EQ(c.label, Cell(c.row, 0));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "scroll/settings/VoProfileDialog.h"
 #include "scroll/settings/tests/SettingsFixture.h"
 
+#include <string.h>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -141,6 +143,47 @@ TEST_F(DialogsTest, CompositionSelectsEachRecordByName)
     const char* expected[5] = {"ブースト（小）", "default", "ゆっくり", "スクロール", "default"};
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(expected[c], shown[c]) << c;
+}
+
+// Names that differ only in case name different records: the box shows the profile's own
+// record, and "変更" leaves the profile with it.
+TEST_F(DialogsTest, CompositionKeepsARecordWhoseNameDiffersOnlyInCase)
+{
+    const int32_t lower = access.AddRecord(CATEGORY_SWITCH, "Fast");
+    const int32_t upper = access.AddRecord(CATEGORY_SWITCH, "FAST");
+    ASSERT_GT(lower, 0);
+    ASSERT_GT(upper, 0);
+    const int32_t profile = store.FindIdByName("流し読み", LIST_SETLIST, SETTINGS_OWNER);
+    ASSERT_GT(profile, 0);
+    const struct
+    {
+        int32_t record;
+        const char* name;
+    } cases[] = {{upper, "FAST"}, {lower, "Fast"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t ids[16] = {};
+        store.GetAppSetIds(profile, ids);
+        ids[CATEGORY_SWITCH] = c.record;
+        ASSERT_EQ(1, store.SetAppSetIds(profile, ids));
+        int32_t before[16];
+        memcpy(before, ids, sizeof ids);
+        std::string shown;
+        VoOriginSetDialog dialog(nullptr, GetModuleHandleA(nullptr), &store);
+        {
+            Driver driver(kCompose, [&shown](HWND d) {
+                char text[64] = "";
+                GetDlgItemTextA(d, IDC_CD_SWITCH, text, sizeof text);
+                shown = text;
+                PostMessageA(d, WM_COMMAND, IDOK, 0);
+            });
+            ASSERT_EQ(1, dialog.Show("流し読み", ids));
+        }
+        EXPECT_EQ(c.name, shown);
+        ASSERT_EQ(1, dialog.ApplyNames(&access, profile));
+        for (int32_t category = 0; category < CATEGORY_COUNT; ++category)
+            EXPECT_EQ(before[category], RecordOf(profile, category)) << category;
+    }
 }
 
 TEST_F(DialogsTest, EnterInAComboCancels)
