@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,26 +110,76 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
-// The product's key in this prefix, put back as it was after each test: the
-// eraser works on the real place.
+const char kMakerKey[] = "Software\\Vorlanthe";
+
+// A registry key whole: every value with its type and bytes, and its sub-keys.
+struct KeyCopy
+{
+    std::map<std::string, std::pair<DWORD, std::string>> values;
+    std::map<std::string, KeyCopy> keys;
+    bool operator==(const KeyCopy& other) const
+    {
+        return values == other.values && keys == other.keys;
+    }
+};
+
+// false when the key does not exist; withSubKeys false copies the values alone.
+bool ReadKey(HKEY parent, const std::string& name, bool withSubKeys, KeyCopy* out)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD longestKey = 0, longestName = 0, longestData = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longestKey, nullptr, nullptr,
+                     &longestName, &longestData, nullptr, nullptr);
+    std::vector<char> valueName(longestName + 2);
+    std::vector<BYTE> data(longestData + 2);
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = DWORD(valueName.size()), dataSize = DWORD(data.size()), type = 0;
+        if (RegEnumValueA(key, i, valueName.data(), &nameSize, nullptr, &type, data.data(),
+                          &dataSize) != ERROR_SUCCESS)
+            break;
+        out->values[std::string(valueName.data(), nameSize)] = {
+            type, std::string(reinterpret_cast<const char*>(data.data()), dataSize)};
+    }
+    std::vector<char> keyName(longestKey + 2);
+    for (DWORD i = 0; withSubKeys; ++i) {
+        DWORD nameSize = DWORD(keyName.size());
+        if (RegEnumKeyExA(key, i, keyName.data(), &nameSize, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS)
+            break;
+        const std::string sub(keyName.data(), nameSize);
+        ReadKey(key, sub, true, &out->keys[sub]);
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+void WriteKey(HKEY parent, const std::string& name, const KeyCopy& copy)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(parent, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    for (const auto& value : copy.values)
+        RegSetValueExA(key, value.first.c_str(), 0, value.second.first,
+                       reinterpret_cast<const BYTE*>(value.second.second.data()),
+                       DWORD(value.second.second.size()));
+    for (const auto& sub : copy.keys)
+        WriteKey(key, sub.first, sub.second);
+    RegCloseKey(key);
+}
+
+// The eraser works on the product's real key in this prefix, which other tests and the
+// product's own runs fill: the key is put back whole after each test, values of every type
+// and sub-keys, and the maker's key as it was.
 class RegwipeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        makerExisted_ = ReadKey(HKEY_CURRENT_USER, kMakerKey, false, &maker_);
+        existed_ = ReadKey(HKEY_CURRENT_USER, kProductKey, true, &saved_);
         HKEY key = nullptr;
-        existed_ = RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
-        if (existed_) {
-            char name[256], data[1024];
-            for (DWORD i = 0;; ++i) {
-                DWORD nameSize = sizeof(name), dataSize = sizeof(data), type = 0;
-                if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type,
-                                  reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS)
-                    break;
-                if (type == REG_SZ) saved_[name] = std::string(data, dataSize);
-            }
-            RegCloseKey(key);
-        }
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0,
                                                  KEY_ALL_ACCESS, nullptr, &key, nullptr));
         RegSetValueExA(key, "VoEraserProbe", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
@@ -135,18 +187,18 @@ protected:
     }
     void TearDown() override
     {
-        HKEY key = nullptr;
+        RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey);
         if (existed_) {
-            RegCreateKeyExA(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr);
-            RegDeleteValueA(key, "VoEraserProbe");
-            for (const auto& value : saved_)
-                RegSetValueExA(key, value.first.c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(value.second.data()),
-                               static_cast<DWORD>(value.second.size()));
-            RegCloseKey(key);
+            WriteKey(HKEY_CURRENT_USER, kProductKey, saved_);
+            KeyCopy restored;
+            EXPECT_TRUE(ReadKey(HKEY_CURRENT_USER, kProductKey, true, &restored));
+            EXPECT_TRUE(restored == saved_) << "the product's key was not put back whole";
+        }
+        if (makerExisted_) {
+            // The erasure removes the maker's key with the last product key under it.
+            WriteKey(HKEY_CURRENT_USER, kMakerKey, maker_);
         } else {
-            RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey);
+            RegDeleteKeyA(HKEY_CURRENT_USER, kMakerKey); // only when nothing else is under it
         }
     }
     static bool ProbeValuePresent()
@@ -158,7 +210,9 @@ protected:
     }
 
     bool existed_ = false;
-    std::map<std::string, std::string> saved_;
+    bool makerExisted_ = false;
+    KeyCopy saved_;
+    KeyCopy maker_;
 };
 
 } // namespace

@@ -128,6 +128,12 @@ void VoVFile::Discard()
     m_path[0] = 0;
 }
 
+void VoVFile::ForgetUnsaved()
+{
+    Hold store(m_storeLock);
+    m_loaded = 0;
+}
+
 void VoVFile::Clear()
 {
     Hold store(m_storeLock);

@@ -56,6 +56,10 @@ public:
     // Clear, and forget the file: a store that only checked a file writes
     // nothing back to it, neither at a later load nor when it goes.
     void Discard();
+    // The file is to be taken as it is: what the store holds and has not
+    // saved is not written back by the next load (nor when the store goes),
+    // and the store's contents stay until that load replaces them.
+    void ForgetUnsaved();
     void Lock();
     void Unlock();
     // A short hold of the store lock around a sequence of look-ups and writes

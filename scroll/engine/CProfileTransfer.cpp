@@ -60,19 +60,19 @@ CProfileTransfer::CProfileTransfer(HINSTANCE instance, CProfileRegistry* registr
     if (!m_registry || !m_registry->ReadInstallFolder(m_initialFolder)) m_initialFolder[0] = 0;
 }
 
-void CProfileTransfer::Compose(UINT tailId, int quoted)
+void CProfileTransfer::Compose(UINT tailId)
 {
     LoadText(m_instance, IDS_CAPTION, m_caption, sizeof m_caption);
     LoadText(m_instance, tailId, m_tail, sizeof m_tail);
-    m_message[0] = 0;
-    if (quoted) Append(m_message, sizeof m_message, "\"");
+    // Every tail closes the quote around the path: it is opened here.
+    lstrcpynA(m_message, "\"", sizeof m_message);
     Append(m_message, sizeof m_message, m_chosen.m_path);
     Append(m_message, sizeof m_message, m_tail);
 }
 
 void CProfileTransfer::ShowError(HWND owner, UINT tailId)
 {
-    Compose(tailId, 1);
+    Compose(tailId);
     VoMsgBox box;
     box.Error(owner, m_message, 0);
 }
@@ -91,6 +91,11 @@ int CProfileTransfer::IsLoadableProfile(const char* path, uint32_t sum)
     // default entries, which no save of the store leaves out, must be there.
     ok = ok && store.SyncCounters(1) && store.FindEntry(LIST_APP, 0) &&
          store.FindEntry(LIST_CLASS, 0) && store.FindEntry(LIST_SETLIST, 0);
+    // Record 0 of a category is where every unresolved look-up ends, and the pages edit it as
+    // the default: a category the file holds without it would show and write another
+    // record's data. A category the file leaves out is given its default by the load.
+    for (int32_t c = 0; ok && c < CATEGORY_COUNT; ++c)
+        ok = !store.HasAppSetRecord(RECORD_KEY_APPSET, c) || store.FindAppSet(0, c);
     // The check must not write the file back.
     store.Discard();
     return ok;
@@ -136,7 +141,7 @@ int CProfileTransfer::Stage(char* staged, uint32_t* sum, int* copied)
 int CProfileTransfer::ImportProfile(HWND owner)
 {
     if (!ChooseOpenFile(owner, m_filter, sizeof m_filter, "pro", m_initialFolder)) return 0;
-    Compose(IDS_IMPORT_CONFIRM, 0);
+    Compose(IDS_IMPORT_CONFIRM);
     VoMsgBox box;
     if (box.Info(owner, m_message, m_caption, 1) != IDOK) return 0;
 
@@ -161,7 +166,7 @@ int CProfileTransfer::ImportProfile(HWND owner)
 int CProfileTransfer::ExportProfile(HWND owner)
 {
     if (!ChooseSaveFile(owner, m_filter, sizeof m_filter, "pro", m_initialFolder)) return 0;
-    Compose(IDS_EXPORT_CONFIRM, 0);
+    Compose(IDS_EXPORT_CONFIRM);
     VoMsgBox box;
     if (box.Info(owner, m_message, m_caption, 1) != IDOK) return 1;
     if (!m_profilePath[0] || m_work.FileCopy(m_profilePath, m_chosen.m_path, FALSE) != 0)

@@ -31,8 +31,9 @@ public:
     static const DWORD kMaxProfileBytes = 32u << 20;
 
 private:
-    // Caption and tail from the string table, then the message: the chosen path, the tail.
-    void Compose(UINT tailId, int quoted);
+    // Caption and tail from the string table, then the message: the chosen path in quotes,
+    // which the tail closes, and the rest of the tail.
+    void Compose(UINT tailId);
     void ShowError(HWND owner, UINT tailId);
     // Copies the chosen file beside the profile and checks it there; the staged file's name
     // and word sum come back. 0 when it could not be copied (*copied 0) or is no profile.

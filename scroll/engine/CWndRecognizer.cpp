@@ -120,6 +120,9 @@ int CWndRecognizer::Transfer(PluginRequest* request)
     if (!mode) return transfer->ExportProfile(m_host) ? 0 : RF_ERR_SETTINGS;
     if (transfer->ImportProfile(m_host) != 1) return 0;
     transfer.reset();
+    // A save that failed earlier left the old settings in the store as unsaved: the reload
+    // would write them over the imported file before reading it.
+    m_store.ForgetUnsaved();
     // The engine takes the imported settings now, and its store holds them: a stop saves the
     // store over the profile, which must not bring the old settings back when no sheet opens.
     LoadSettings();

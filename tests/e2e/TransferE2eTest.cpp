@@ -231,12 +231,13 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
     const int32_t originalMark = MarkOf(original);
     ASSERT_GT(originalMark, 0);
 
-    // Export: the confirmation is the path, then the tail; OK writes the profile there.
+    // Export: the confirmation is the quoted path, then the rest of the tail; OK writes the
+    // profile there.
     const std::string exported = TempPath("transfer_e2e_exported.pro");
     HWND box = ChooseFromTray(IDM_VELTR_EXPORT, exported);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ("Veltrane", TextOf(box));
-    EXPECT_EQ(exported + kExportTail, BoxText(box));
+    EXPECT_EQ("\"" + exported + kExportTail, BoxText(box));
     Answer(box, IDOK);
     ASSERT_TRUE(TransferReturned());
     EXPECT_EQ(original, harness::ReadFileBytes(exported));
@@ -247,7 +248,7 @@ TEST_F(TransferE2e, TrayExportAndImportThroughTheFileDialogs)
                std::vector<uint8_t>(original.begin(), original.begin() + original.size() / 2));
     box = ChooseFromTray(IDM_VELTR_IMPORT, damaged);
     ASSERT_NE(nullptr, box);
-    EXPECT_EQ(damaged + kImportTail, BoxText(box));
+    EXPECT_EQ("\"" + damaged + kImportTail, BoxText(box));
     Answer(box, IDOK);
     HWND error = WaitForBox(false);
     ASSERT_NE(nullptr, error);

@@ -549,6 +549,46 @@ TEST_F(StoreFile, LastSaveSumFollowsImplicitSaves)
     EXPECT_EQ(1, other.Load(Profile().c_str(), &h, kSizes, last));
 }
 
+// A file put in place of the profile by someone else (an import) is taken as it is once the
+// store forgets what it has not saved: neither the next load nor the store's end writes the
+// store's own lists over it.
+TEST_F(StoreFile, ForgottenUnsavedDataIsNotWrittenOverTheFile)
+{
+    VFileHeader h = ExpectedHeader();
+    const std::string other = m_tmp.File("other.pro");
+    uint32_t otherSum = 0;
+    {
+        VoVFile store(kVersion, 0);
+        store.Load(other.c_str(), nullptr, kSizes, 0);
+        Populate(store);
+        store.AddApp("CALC", kOwner, "C:\\WINDOWS\\CALC.EXE");
+        ASSERT_EQ(1, store.Save(0, 0, &otherSum));
+    }
+    const std::vector<uint8_t> imported = ReadBytes(other);
+
+    for (int reload = 0; reload < 2; ++reload) {
+        SCOPED_TRACE(reload ? "reloaded" : "store ended");
+        {
+            VoVFile store(kVersion, 0);
+            store.Load(Profile().c_str(), nullptr, kSizes, 0);
+            Populate(store);
+            uint32_t sum = 0;
+            ASSERT_EQ(1, store.Save(0, 0, &sum));
+            ASSERT_EQ(1, store.Load(Profile().c_str(), &h, kSizes, sum));
+            ASSERT_EQ(1, store.IsLoaded()) << "the store holds data it has not saved";
+            WriteBytes(Profile(), imported);
+            store.ForgetUnsaved();
+            EXPECT_EQ(0, store.IsLoaded());
+            if (reload) {
+                EXPECT_EQ(1, store.Load(Profile().c_str(), &h, kSizes, otherSum));
+                EXPECT_EQ(2, store.GetList(LIST_APP)->GetCount());
+                store.ForgetUnsaved();
+            }
+        }
+        EXPECT_EQ(imported, ReadBytes(Profile()));
+    }
+}
+
 TEST_F(StoreFile, StoreWithoutPathDoesNotSave)
 {
     VoVFile store(kVersion, 0);

@@ -292,12 +292,40 @@ TEST_F(ScrollerTest, SwitchSlotsChooseTheWheelAxis)
 
 TEST_F(ScrollerTest, MultiplierAndCapBoundTheLines)
 {
-    Arm();
-    Send(SCM_LINES, 0, MAKELONG(1, 8));
-    Send(SCM_WHEEL, 0, 20);
-    EXPECT_EQ(8, scroller.GetSnapshot().pending[0]);
-    Send(SCM_WHEEL, 0, -20);
-    EXPECT_EQ(0, scroller.GetSnapshot().pending[0]);
+    // The pair arrives as a profile has it, and a profile can be edited by hand: a turn gives
+    // 1 to 20 lines, the multiplier at most the cap, on either axis.
+    struct Case
+    {
+        uint16_t multiplier, cap;
+        int32_t amount;
+        int32_t lines;
+    };
+    const Case cases[] = {
+        {1, 8, 20, 8}, // the cap bounds a large amount
+        {1, 8, -20, -8},
+        {3, 20, 2, 6},
+        {0, 9, 3, 3},            // no multiplier: one line a notch
+        {0, 0, -2, -1},          // nothing at all: one line
+        {7, 0, 2, 1},            // no cap: one line
+        {65535, 65535, 1, 20},   // far out of range: 20 lines
+        {65535, 65535, -3, -20},
+        {40, 30, 1, 20},
+        {15, 4, 1, 4}, // the multiplier above the cap
+    };
+    for (WORD axis = 0; axis < 2; ++axis) {
+        Send(SCM_KEY, axis, VK_CONTROL); // held: the turn scrolls horizontally
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "axis " << axis << " multiplier " << c.multiplier
+                                            << " cap " << c.cap << " amount " << c.amount);
+            Send(SCM_LINES, axis, MAKELONG(c.multiplier, c.cap));
+            Send(SCM_WHEEL, 0, c.amount);
+            CScroller::Snapshot s = scroller.GetSnapshot();
+            EXPECT_EQ(c.lines, s.pending[axis]);
+            EXPECT_EQ(0, s.pending[1 - axis]);
+            EXPECT_LE(s.multiplier[axis], s.cap[axis]);
+            scroller.Tick(); // no target: drops them
+        }
+    }
 }
 
 TEST_F(ScrollerTest, ProbeOfAFollowingTargetMovesOneUnitAndDropsTheTicksLines)

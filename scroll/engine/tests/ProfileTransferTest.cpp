@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +116,24 @@ protected:
         return s.wheelBooster.verticalMin;
     }
 
+    // The profile as it is, loaded as every start loads it, edited and saved again: a file that
+    // passes the store's own checks.
+    std::vector<uint8_t> Crafted(const std::function<void(VoVFile&)>& edit)
+    {
+        const std::string path = m_folder.Path() + "\\crafting.pro";
+        WriteBytes(path, m_before);
+        VFileHeader header;
+        int32_t sizes[16];
+        CSetLoader::ProfileShape(&header, sizes);
+        VoVFile store(int32_t(SETTINGS_VERSION), 0);
+        std::vector<uint8_t> bytes;
+        if (store.Load(path.c_str(), &header, sizes, SumOf(m_before)) != 1) return bytes;
+        edit(store);
+        if (store.Save(0, 0, nullptr)) bytes = ReadBytes(path);
+        DeleteFileA(path.c_str());
+        return bytes;
+    }
+
     int Import(const std::string& chosen)
     {
         g_chooser.path = chosen;
@@ -143,7 +163,9 @@ protected:
     std::vector<uint8_t> m_before;
 };
 
-TEST_F(ProfileTransfer, ConfirmationIsTheChosenPathFollowedByTheTail)
+// The tails close a quote: the confirmation opens it before the path, so the path stands in
+// one pair of quotes.
+TEST_F(ProfileTransfer, ConfirmationIsTheQuotedChosenPathFollowedByTheTail)
 {
     struct Case
     {
@@ -163,7 +185,8 @@ TEST_F(ProfileTransfer, ConfirmationIsTheChosenPathFollowedByTheTail)
         const std::vector<SeenBox> seen = boxes.Seen();
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ("Veltrane", seen[0].caption);
-        EXPECT_EQ(chosen + c.tail, seen[0].text);
+        EXPECT_EQ("\"" + chosen + c.tail, seen[0].text);
+        EXPECT_EQ(2, std::count(seen[0].text.begin(), seen[0].text.end(), '"')) << seen[0].text;
         EXPECT_EQ(IDCANCEL, seen[0].defaultButton);
 
         EXPECT_EQ(1, g_chooser.calls);
@@ -194,7 +217,7 @@ TEST_F(ProfileTransfer, InvalidFilesAreRefusedAndTheProfileKept)
     const size_t firstRecord = 48 + 4 * size_t(records);
     struct Case
     {
-        const char* name;
+        std::string name;
         std::vector<uint8_t> bytes;
     };
     std::vector<Case> cases;
@@ -231,6 +254,15 @@ TEST_F(ProfileTransfer, InvalidFilesAreRefusedAndTheProfileKept)
     PutU32(b, 44, 0);
     PutU32(b, 48, 0);
     cases.push_back({"no records", b});
+    // A category whose records are all there but record 0, which every look-up falls back to
+    // and the pages edit as the category's default.
+    for (int32_t c = 0; c < CATEGORY_COUNT; ++c) {
+        b = Crafted([c](VoVFile& store) {
+            if (AppSetRecord* r = store.FindAppSet(0, c)) r->id = 90;
+        });
+        ASSERT_FALSE(b.empty());
+        cases.push_back({"category " + std::to_string(c) + " without its record 0", b});
+    }
 
     const std::string chosen = m_folder.Path() + "\\crafted.pro";
     for (const Case& c : cases) {
@@ -240,11 +272,38 @@ TEST_F(ProfileTransfer, InvalidFilesAreRefusedAndTheProfileKept)
         EXPECT_EQ(0, Import(chosen));
         const std::vector<SeenBox> seen = boxes.Seen();
         ASSERT_EQ(2u, seen.size());
-        EXPECT_EQ(chosen + kImportTail, seen[0].text);
+        EXPECT_EQ("\"" + chosen + kImportTail, seen[0].text);
         EXPECT_EQ("error", seen[1].caption);
         EXPECT_EQ("\"" + chosen + kInvalidTail, seen[1].text);
         ExpectProfileKept();
     }
+}
+
+// A category the file leaves out altogether is no fault: the load gives it a default record.
+TEST_F(ProfileTransfer, ProfileWithoutACategoryIsImportedAndGetsItsDefault)
+{
+    const std::vector<uint8_t> bytes = Crafted(
+        [](VoVFile& store) { store.GetList(LIST_APPSET + CATEGORY_OPTION)->RemoveAll(); });
+    ASSERT_FALSE(bytes.empty());
+    const std::string chosen = m_folder.Path() + "\\no option records.pro";
+    WriteBytes(chosen, bytes);
+    {
+        BoxAnswers boxes({IDOK});
+        EXPECT_EQ(1, Import(chosen));
+        EXPECT_EQ(1u, boxes.Seen().size()) << "no error box after a good import";
+    }
+    EXPECT_EQ(bytes, ReadBytes(m_profile));
+    CProfileRegistry registry(kApplication);
+    VoVFile store(int32_t(SETTINGS_VERSION), 0);
+    CSetAccess access(&store);
+    EntrySettings working = {};
+    CSetLoader loader(GetModuleHandleA(nullptr), &store, &access, &working, &registry);
+    loader.SetNoticeProc(NoNotice);
+    loader.LoadSetFile(m_profile.c_str(), registry.GetExpectedSum());
+    EXPECT_EQ(0, loader.WasRebuilt()) << "the imported file was taken for a damaged one";
+    EXPECT_EQ(1, working.wheelBooster.verticalMin);
+    EXPECT_NE(nullptr, store.FindAppSet(0, CATEGORY_OPTION));
+    store.Discard();
 }
 
 TEST_F(ProfileTransfer, ExportThenImportRoundTrips)

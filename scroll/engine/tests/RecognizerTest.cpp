@@ -655,7 +655,8 @@ protected:
 };
 
 // An imported profile is what the running engine uses at once, and what its stop saves: the
-// store must not keep the old settings and write them back over the imported file.
+// store must not keep the old settings and write them back over the imported file, also when
+// a save that failed before the import left them in the store unsaved.
 TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
 {
     char temp[MAX_PATH] = "";
@@ -676,51 +677,76 @@ TEST_F(Recognizer, ImportedProfileIsTheEnginesAtOnceAndAfterItsStop)
         ASSERT_TRUE(access.WriteEntry(nullptr, "default", &s));
         ASSERT_EQ(1, store.Save(0, 0, nullptr));
     }
-    ASSERT_NE(nullptr, Start());
-    auto engineMinimum = [&] {
-        WheelBoosterRecord r = {};
-        m_recognizer->GetStore()->CopyAppSet(nullptr, nullptr, CATEGORY_WHEEL_BOOSTER, &r,
-                                             sizeof r);
-        return r.verticalMin;
-    };
-    ASSERT_NE(9, engineMinimum());
-
-    transfer_test::g_chooser = transfer_test::Chooser();
-    transfer_test::g_chooser.path = chosen;
-    VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
-    std::vector<transfer_test::SeenBox> seen;
+    struct Case
     {
-        // The confirmation, then the settings sheet on the imported profile, closed with Cancel.
-        transfer_test::BoxAnswers boxes({IDOK}, true);
-        PluginTransferInfo transfer = {};
-        transfer.mode = 1;
-        PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
-        EXPECT_EQ(0, m_recognizer->Transfer(&request));
-        seen = boxes.Seen();
+        const char* name;
+        bool saveFails; // the start's save of the store fails
+    };
+    const Case cases[] = {{"store saved", false}, {"store left unsaved by a failed save", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(m_profile.c_str());
+        Seed(nullptr);
+        // A reader that lets nobody replace the profile, as a backup program may hold it: the
+        // start reads the profile, and its save fails.
+        HANDLE reader = INVALID_HANDLE_VALUE;
+        if (c.saveFails) {
+            reader = CreateFileA(m_profile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+        }
+        const bool started = Start() != nullptr;
+        const int32_t unsaved = started ? m_recognizer->GetStore()->IsLoaded() : -1;
+        if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+        ASSERT_TRUE(started);
+        ASSERT_EQ(c.saveFails ? 1 : 0, unsaved) << "the store is not in the state the case needs";
+        auto engineMinimum = [&] {
+            WheelBoosterRecord r = {};
+            m_recognizer->GetStore()->CopyAppSet(nullptr, nullptr, CATEGORY_WHEEL_BOOSTER, &r,
+                                                 sizeof r);
+            return r.verticalMin;
+        };
+        ASSERT_NE(9, engineMinimum());
+
+        transfer_test::g_chooser = transfer_test::Chooser();
+        transfer_test::g_chooser.path = chosen;
+        VoFileselect::SetDialogProc(transfer_test::ChooseForTest);
+        std::vector<transfer_test::SeenBox> seen;
+        {
+            // The confirmation, then the settings sheet on the imported profile, closed with
+            // Cancel.
+            transfer_test::BoxAnswers boxes({IDOK}, true);
+            PluginTransferInfo transfer = {};
+            transfer.mode = 1;
+            PluginRequest request = {RF_TRANSFER, kUnwritten, kPluginTransferSize, &transfer};
+            EXPECT_EQ(0, m_recognizer->Transfer(&request));
+            seen = boxes.Seen();
+        }
+        VoFileselect::SetDialogProc(nullptr);
+        ASSERT_EQ(2u, seen.size());
+        EXPECT_EQ(0u, seen[0].text.find("\"" + chosen + "\"")) << seen[0].text;
+        EXPECT_TRUE(seen[1].sheet) << seen[1].caption;
+        EXPECT_EQ(0u, seen[1].caption.find("Veltrane")) << seen[1].caption;
+        EXPECT_EQ(9, engineMinimum());
+        EXPECT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
+
+        void* zero = nullptr;
+        PluginRequest stop = {RF_STOP, kUnwritten, kPluginStopSize, &zero};
+        m_recognizer->Stop(&stop);
+        delete m_recognizer;
+        m_recognizer = nullptr;
+
+        CProfileRegistry registry;
+        VoVFile store(int32_t(SETTINGS_VERSION), 0);
+        CSetAccess access(&store);
+        EntrySettings working = {};
+        CSetLoader loader(m_plugin, &store, &access, &working, &registry);
+        loader.SetNoticeProc(NoNotice);
+        loader.LoadSetFile(m_profile.c_str(), registry.GetExpectedSum());
+        EXPECT_EQ(0, loader.WasRebuilt()) << "the next start took the profile for a damaged one";
+        EXPECT_EQ(9, working.wheelBooster.verticalMin);
+        store.Discard();
     }
-    VoFileselect::SetDialogProc(nullptr);
-    ASSERT_EQ(2u, seen.size());
-    EXPECT_EQ(0u, seen[0].text.find(chosen)) << seen[0].text;
-    EXPECT_TRUE(seen[1].sheet) << seen[1].caption;
-    EXPECT_EQ(0u, seen[1].caption.find("Veltrane")) << seen[1].caption;
-    EXPECT_EQ(9, engineMinimum());
-    EXPECT_EQ(harness::ProfileFileSum(m_profile), harness::StoredProfileSum());
-
-    void* zero = nullptr;
-    PluginRequest stop = {RF_STOP, kUnwritten, kPluginStopSize, &zero};
-    m_recognizer->Stop(&stop);
-    delete m_recognizer;
-    m_recognizer = nullptr;
-
-    CProfileRegistry registry;
-    VoVFile store(int32_t(SETTINGS_VERSION), 0);
-    CSetAccess access(&store);
-    EntrySettings working = {};
-    CSetLoader loader(m_plugin, &store, &access, &working, &registry);
-    loader.SetNoticeProc(NoNotice);
-    loader.LoadSetFile(m_profile.c_str(), registry.GetExpectedSum());
-    EXPECT_EQ(0, loader.WasRebuilt()) << "the next start took the profile for a damaged one";
-    EXPECT_EQ(9, working.wheelBooster.verticalMin);
     DeleteFileA(chosen.c_str());
 }
 
@@ -802,7 +828,7 @@ TEST_F(Recognizer, ImportIsRefusedWhileTheSettingsSheetIsOpenExportIsNot)
         ASSERT_EQ(1u, seen.size());
         EXPECT_EQ("Veltrane", seen[0].caption);
         EXPECT_EQ(c.text ? std::string(c.text)
-                         : exported + "\"に\r\n設定ファイルをエクスポートしますか？",
+                         : "\"" + exported + "\"に\r\n設定ファイルをエクスポートしますか？",
                   seen[0].text);
     }
     VoFileselect::SetDialogProc(nullptr);
