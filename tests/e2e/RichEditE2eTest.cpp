@@ -17,95 +17,75 @@ const int kDocumentLines = 300;
 // emulated 32-bit code takes its time.
 const DWORD kWordPadStartMs = 90000;
 
-struct FindArgs
-{
-    DWORD processId;
-    HWND window;
-};
-
 BOOL CALLBACK FindRichEdit(HWND window, LPARAM lParam)
 {
-    FindArgs* args = reinterpret_cast<FindArgs*>(lParam);
     char cls[64] = {};
     GetClassNameA(window, cls, sizeof cls);
-    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cls, 8, "RichEdit", 8) == CSTR_EQUAL) {
-        args->window = window;
-        return FALSE;
-    }
-    return TRUE;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, cls, 8, "RichEdit", 8) != CSTR_EQUAL)
+        return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = window;
+    return FALSE;
 }
 
-BOOL CALLBACK FindTopWithRichEdit(HWND window, LPARAM lParam)
+// A text file of many lines, deleted with its owner.
+class Document
 {
-    FindArgs* args = reinterpret_cast<FindArgs*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != args->processId || !IsWindowVisible(window)) return TRUE;
-    EnumChildWindows(window, FindRichEdit, lParam);
-    return args->window == nullptr;
-}
+public:
+    Document()
+    {
+        char temp[MAX_PATH] = "";
+        GetTempPathA(sizeof temp, temp);
+        m_path =
+            std::string(temp) + "vo_richedit_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    }
+    ~Document() { DeleteFileA(m_path.c_str()); }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    bool Write(int lines) const
+    {
+        std::string text;
+        for (int i = 1; i <= lines; ++i)
+            text += "Line " + std::to_string(i) + " of a document longer than the window\r\n";
+        HANDLE file =
+            CreateFileA(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD put = 0;
+        const bool written =
+            WriteFile(file, text.data(), DWORD(text.size()), &put, nullptr) && put == text.size();
+        CloseHandle(file);
+        return written;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 // Wine's WordPad (of this process's bitness) showing a text file.
 class WordPad
 {
 public:
-    WordPad() = default;
-    WordPad(const WordPad&) = delete;
-    WordPad& operator=(const WordPad&) = delete;
-    ~WordPad()
-    {
-        if (m_process.hProcess) {
-            // Scrolling changed nothing, so nothing asks to be saved; a stuck
-            // close must not outlive the test.
-            if (m_top) PostMessageA(m_top, WM_CLOSE, 0, 0);
-            if (WaitForSingleObject(m_process.hProcess, 20000) != WAIT_OBJECT_0)
-                TerminateProcess(m_process.hProcess, 1);
-            CloseHandle(m_process.hProcess);
-            CloseHandle(m_process.hThread);
-        }
-        if (!m_document.empty()) DeleteFileA(m_document.c_str());
-    }
-
     bool Start()
     {
-        char temp[MAX_PATH] = "";
-        GetTempPathA(sizeof temp, temp);
-        m_document = std::string(temp) + "vo_richedit_" + std::to_string(GetCurrentProcessId()) +
-                     ".txt";
-        std::string text;
-        for (int i = 1; i <= kDocumentLines; ++i)
-            text += "Line " + std::to_string(i) + " of a document longer than the window\r\n";
-        HANDLE file = CreateFileA(m_document.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        DWORD put = 0;
-        const bool written = WriteFile(file, text.data(), DWORD(text.size()), &put, nullptr) &&
-                             put == text.size();
-        CloseHandle(file);
-        if (!written) return false;
-
+        if (!m_document.Write(kDocumentLines)) return false;
         // Program Files of this bitness: "(x86)" for a 32-bit process.
         char program[MAX_PATH] = "";
         ExpandEnvironmentStringsA("%ProgramFiles%\\Windows NT\\Accessories\\wordpad.exe", program,
                                   sizeof program);
-        std::string line = std::string("\"") + program + "\" \"" + m_document + "\"";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                            &m_process)) {
+        if (!m_program.Start(std::string("\"") + program + "\" \"" + m_document.Path() + "\"")) {
             ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
             return false;
         }
         // The document is in once the control holds all its lines.
-        return WaitUntil(
-            [&] {
-                FindArgs args = {m_process.dwProcessId, nullptr};
-                EnumWindows(FindTopWithRichEdit, reinterpret_cast<LPARAM>(&args));
-                m_editor = args.window;
-                m_top = m_editor ? GetAncestor(m_editor, GA_ROOT) : nullptr;
+        m_top = m_program.WaitForWindow(
+            [&](HWND top) {
+                m_editor = nullptr;
+                EnumChildWindows(top, FindRichEdit, reinterpret_cast<LPARAM>(&m_editor));
                 return m_editor && Ask(EM_GETLINECOUNT, 0) > kDocumentLines;
             },
             kWordPadStartMs);
+        return m_top != nullptr;
     }
 
     HWND Top() const { return m_top; }
@@ -130,8 +110,9 @@ public:
     }
 
 private:
-    PROCESS_INFORMATION m_process = {};
-    std::string m_document;
+    // Declared first, gone last: WordPad ends before its file is deleted.
+    Document m_document;
+    OutsideProgram m_program;
     HWND m_top = nullptr;
     HWND m_editor = nullptr;
 };
