@@ -5,14 +5,23 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup-machine.sh"
 
+# The host is 32-bit and loads the 32-bit plug-ins beside it: the i686 tree's
+# product folder is all it needs. The test programs are left to tools/test.sh.
 jobs=$(nproc)
-for arch in i686 x86_64; do
-    cmake -S "$top" -B "$top/build/$arch" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$top/build/$arch" -j"$jobs" >/dev/null
-done
+tree=$top/build/i686
+echo "Configuring the i686 build in $tree"
+log=$(mktemp)
+if ! cmake -S "$top" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+fi
+rm -f "$log"
+echo "Building the product folder"
+cmake --build "$tree" -j"$jobs" --target vo_product
 
-product=$top/build/i686/product
+product=$tree/product
 host=$product/veltr.exe
 export WINEPREFIX=${WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/veltrane/wineprefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -30,7 +39,7 @@ fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
 
 if [ ! -f "$host" ]; then
-    echo "The tray host is not built yet; the build put the libraries in $top/build/*/bin."
+    echo "The tray host is not built yet; the build put the libraries in $tree/bin."
     exit 0
 fi
 echo "Starting Veltrane (prefix $WINEPREFIX)."

@@ -267,6 +267,11 @@ const PresetClass kPresetClasses[] = {
     {3, "Internet Explorer", "Internet Explorer_Server", 4},
     {4, "Google Chrome", "Chrome_RenderWidgetHostHWND", 6},
     {5, "Adobe Reader", "AVL_AVView", 2},
+    // RichEdit controls count their bar in pixels: position scrolling would move them a pixel
+    // a notch. Scroll messages move them by their own lines.
+    {6, "RichEdit20A", "RichEdit20A", 3},
+    {7, "RichEdit20W", "RichEdit20W", 3},
+    {8, "RICHEDIT50W", "RICHEDIT50W", 3},
 };
 
 } // namespace

@@ -192,6 +192,63 @@ bool Probe::Reset() const
 }
 
 // ---------------------------------------------------------------------------
+// OutsideProgram
+
+OutsideProgram::~OutsideProgram()
+{
+    if (!m_process.hProcess) return;
+    TerminateProcess(m_process.hProcess, 0);
+    WaitForSingleObject(m_process.hProcess, 20000);
+    CloseHandle(m_process.hProcess);
+    CloseHandle(m_process.hThread);
+}
+
+bool OutsideProgram::Start(std::string commandLine, WORD show)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = show;
+    return CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &si, &m_process) != FALSE;
+}
+
+namespace {
+
+struct WindowSearch
+{
+    DWORD processId;
+    const std::function<bool(HWND)>* match;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopWindow(HWND window, LPARAM lParam)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != search->processId || !IsWindowVisible(window) || !(*search->match)(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+} // namespace
+
+HWND OutsideProgram::WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs) const
+{
+    WindowSearch search = {m_process.dwProcessId, &match, nullptr};
+    if (!m_process.hProcess) return nullptr;
+    WaitUntil(
+        [&] {
+            EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
+}
+
+// ---------------------------------------------------------------------------
 // Fixture
 
 void E2eFixture::SetUp()

@@ -104,6 +104,26 @@ private:
     Shared* m_shared = nullptr;
 };
 
+// A program that is not ours (Wine's notepad or WordPad), started for one
+// test and ended with it.
+class OutsideProgram
+{
+public:
+    OutsideProgram() = default;
+    ~OutsideProgram();
+    OutsideProgram(const OutsideProgram&) = delete;
+    OutsideProgram& operator=(const OutsideProgram&) = delete;
+
+    bool Start(std::string commandLine, WORD show = SW_SHOWNORMAL);
+    // Polls until `match` takes a visible top-level window of the program
+    // (true ends the wait); that window, or null after `timeoutMs`.
+    HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD timeoutMs) const;
+    HANDLE Process() const { return m_process.hProcess; }
+
+private:
+    PROCESS_INFORMATION m_process = {};
+};
+
 class E2eFixture : public ::testing::Test
 {
 public:

@@ -13,63 +13,23 @@ namespace {
 const int kDown = -WHEEL_DELTA;
 const int kLinesPerNotch = 3;
 
-struct FindArgs
-{
-    DWORD processId;
-    HWND window;
-};
-
-BOOL CALLBACK FindNotepad(HWND window, LPARAM lParam)
-{
-    FindArgs* args = reinterpret_cast<FindArgs*>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[32] = {};
-    if (pid == args->processId && IsWindowVisible(window) &&
-        GetClassNameA(window, cls, sizeof cls) && lstrcmpiA(cls, "Notepad") == 0) {
-        args->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Wine's notepad of the other bitness: the hooks of this bitness are never
 // loaded into it, so nothing it receives reaches the shared block.
 class OtherBitnessNotepad
 {
 public:
-    OtherBitnessNotepad() = default;
-    OtherBitnessNotepad(const OtherBitnessNotepad&) = delete;
-    OtherBitnessNotepad& operator=(const OtherBitnessNotepad&) = delete;
-    ~OtherBitnessNotepad()
-    {
-        if (!m_process.hProcess) return;
-        TerminateProcess(m_process.hProcess, 0);
-        WaitForSingleObject(m_process.hProcess, 20000);
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-    }
-
     bool Start()
     {
         // A 32-bit process reaches the 64-bit system folder as "sysnative".
         std::string line = sizeof(void*) == 8 ? "C:\\windows\\syswow64\\notepad.exe"
                                               : "C:\\windows\\sysnative\\notepad.exe";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESHOWWINDOW;
-        si.wShowWindow = SW_SHOWNOACTIVATE;
-        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                            &m_process))
-            return false;
-        FindArgs args = {m_process.dwProcessId, nullptr};
-        WaitUntil(
-            [&] {
-                EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&args));
-                return args.window != nullptr;
+        if (!m_program.Start(line, SW_SHOWNOACTIVATE)) return false;
+        m_window = m_program.WaitForWindow(
+            [](HWND window) {
+                char cls[32] = {};
+                return GetClassNameA(window, cls, sizeof cls) && lstrcmpiA(cls, "Notepad") == 0;
             },
             90000);
-        m_window = args.window;
         return m_window != nullptr;
     }
 
@@ -77,13 +37,13 @@ public:
     {
         BOOL own = FALSE, other = FALSE;
         return IsWow64Process(GetCurrentProcess(), &own) &&
-               IsWow64Process(m_process.hProcess, &other) && own != other;
+               IsWow64Process(m_program.Process(), &other) && own != other;
     }
 
     HWND Window() const { return m_window; }
 
 private:
-    PROCESS_INFORMATION m_process = {};
+    OutsideProgram m_program;
     HWND m_window = nullptr;
 };
 

@@ -482,8 +482,11 @@ TEST_F(ProfileLoad, FactoryPresetsMatchTheirTables)
         {3, "Internet Explorer", "Internet Explorer_Server", 4},
         {4, "Google Chrome", "Chrome_RenderWidgetHostHWND", 6},
         {5, "Adobe Reader", "AVL_AVView", 2},
+        {6, "RichEdit20A", "RichEdit20A", 3},
+        {7, "RichEdit20W", "RichEdit20W", 3},
+        {8, "RICHEDIT50W", "RICHEDIT50W", 3},
     };
-    EXPECT_EQ(6, s.store.GetEntryCount(LIST_CLASS));
+    EXPECT_EQ(9, s.store.GetEntryCount(LIST_CLASS));
     EXPECT_EQ(1, s.store.GetEntryCount(LIST_APP));
     for (const ClassCase& c : classes) {
         AppClassEntry* e = static_cast<AppClassEntry*>(s.store.FindEntry(LIST_CLASS, c.id));
@@ -524,6 +527,57 @@ TEST_F(ProfileLoad, ClassEntriesResolveThroughTheirProfiles)
     EXPECT_EQ(321, As<WheelBoosterRecord>(s.store.FindAppSet(0, 0))->notchInterval);
     EXPECT_EQ(42u, As<BoomerangRecord>(s.store.FindAppSet(0, 4))->opacity);
     EXPECT_STREQ("default", s.store.FindAppSet(0, 3)->name);
+}
+
+// RichEdit controls count their bars in pixels, so the default position scrolling moves them a
+// pixel a notch: a fresh profile sends them line codes instead. A profile the user already has
+// is his and stays as it is.
+TEST_F(ProfileLoad, RichEditClassesScrollByLinesInFreshProfilesOnly)
+{
+    const char* const richEdits[] = {"RichEdit20A", "RichEdit20W", "RICHEDIT50W"};
+    {
+        Start s(App());
+        s.Load(m_path);
+        ASSERT_EQ(9, s.store.GetEntryCount(LIST_CLASS));
+        // After the five older entries, in the class list's order.
+        for (int32_t i = 0; i < 3; ++i) {
+            const AppClassEntry* e =
+                static_cast<const AppClassEntry*>(s.store.GetEntryAt(LIST_CLASS, 6 + i));
+            ASSERT_NE(nullptr, e) << i;
+            EXPECT_EQ(6 + i, e->id);
+            EXPECT_STREQ(richEdits[i], e->text);
+        }
+        for (const char* cls : richEdits) {
+            SCOPED_TRACE(cls);
+            EntrySettings e;
+            ASSERT_EQ(1, s.access.ReadEntry(nullptr, cls, &e));
+            EXPECT_STREQ("スクロール", e.option.head.name);
+            EXPECT_EQ(ScrollStyle::SCROLL_MESSAGE | ScrollStyle::INFO_TO_BAR, e.option.style);
+            // Only the method differs from the defaults.
+            EXPECT_STREQ("default", e.wheelBooster.head.name);
+            EXPECT_STREQ("default", e.switches.head.name);
+            EXPECT_STREQ("default", e.handsFree.head.name);
+            EXPECT_STREQ("default", e.boomerang.head.name);
+        }
+        // A profile as the user keeps it from before: without the three entries.
+        for (int32_t id = 6; id <= 8; ++id)
+            ASSERT_EQ(1, s.store.DeleteEntry(LIST_CLASS, id));
+        ASSERT_EQ(1, s.store.Save(0, 0, nullptr));
+        ASSERT_EQ(1, s.registry.KeepSaveSum(&s.store));
+    }
+    g_notices.clear();
+    Start again(App());
+    again.Load(m_path);
+    EXPECT_TRUE(g_notices.empty());
+    EXPECT_EQ(0, again.loader.WasRebuilt());
+    EXPECT_EQ(6, again.store.GetEntryCount(LIST_CLASS));
+    for (const char* cls : richEdits) {
+        SCOPED_TRACE(cls);
+        EXPECT_EQ(-1, again.store.FindIdByName(cls, LIST_CLASS, SETTINGS_OWNER));
+        EntrySettings e;
+        ASSERT_EQ(1, again.access.ReadEntry(nullptr, cls, &e));
+        EXPECT_EQ(ScrollStyle::INFO_TO_BAR, e.option.style);
+    }
 }
 
 TEST_F(ProfileLoad, AddAndCopyRefuseWhatTheyCannotDo)
