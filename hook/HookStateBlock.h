@@ -11,7 +11,12 @@
 extern "C" {
 #endif
 
+/* A build of the hook sources that is no product (the in-process benchmark)
+   names a block of its own, so that hooks of the product running beside it
+   never write into the block it measures. */
+#ifndef VO_HOOK_MAPPING_NAME
 #define VO_HOOK_MAPPING_NAME "VoMapping_HK96"
+#endif
 #define VO_HOOK_BLOCK_SIZE 336
 
 /* One window handle as stored in the block. */
