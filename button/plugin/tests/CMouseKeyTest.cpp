@@ -45,8 +45,9 @@ TEST(CMouseKeyCarrier, OnlyKnownCodesWithAButtonIndexBecomeGestures)
 }
 
 
-// A shell that takes longer than a thread's stop waits, and records whether
-// it got to its end and on which thread it ran.
+// A shell that takes longer than a thread's stop waits (1 s, after the stop
+// has closed the notification window), and records whether it got to its
+// end and on which thread it ran.
 HANDLE g_shellEntered = nullptr;
 volatile LONG g_shellEnded = 0;
 volatile DWORD g_shellThread = 0;
@@ -55,7 +56,7 @@ HINSTANCE WINAPI SlowShell(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT)
 {
     g_shellThread = GetCurrentThreadId();
     SetEvent(g_shellEntered);
-    Sleep(2500);
+    Sleep(4000);
     InterlockedExchange(&g_shellEnded, 1);
     return reinterpret_cast<HINSTANCE>(42);
 }
