@@ -43,6 +43,10 @@ DWORD WINAPI LauncherProc(void* p)
 {
     LaunchQueue* queue = static_cast<LaunchQueue*>(p);
     const HMODULE module = queue->module;
+    // The foreground step shares input with the foreground window's thread,
+    // which needs a message queue on this one.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     LaunchJob* job = new (std::nothrow) LaunchJob;
     for (bool go = job != nullptr; go;) {
         bool have = false;
