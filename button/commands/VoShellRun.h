@@ -12,7 +12,7 @@ public:
     using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
     using ForegroundFn = void (*)(HWND);
 
-    explicit VoShellRun(HWND window);
+    explicit VoShellRun(HWND window = nullptr);
 
     int Run(const char* file, const char* parameters);
     int OpenFolder(const char* folder);

@@ -379,8 +379,8 @@ int VoWhkey::Execute(const EngineLists& lists, bool* launch, void* element)
     if (!lists.action->FindEntry(kActionWheelKey, entryName_, &type, target)) return -1;
     target[31] = 0;
     if (type == kActionLaunch && lists.launch) {
-        // Only copied here: the launch itself runs after the event lock is
-        // released, so a slow start never holds up the notifications.
+        // Only copied here: the launch is handed on after the event lock is
+        // released.
         *launch = lists.launch->FindEntry(target, static_cast<LaunchElement*>(element)) != 0;
     } else if (type == kActionKeyEvent && lists.keys) {
         lists.keys->QueueNamed(target);
@@ -403,11 +403,7 @@ int VoWhkey::Run(const EngineLists& lists)
     bool launch = false;
     int result = 0;
     events_.GetLock().Lock();
-    // A step with nothing to wait for is followed by the next in the same
-    // call: every pass through thread B's queue costs the gesture a tick.
-    bool again = true;
-    for (int pass = 0; again && pass < 4; ++pass) {
-        again = false;
+    do {
         bool any = false;
         ButtonEvent* found = AgeEvents(&any);
         if (!any) break;
@@ -429,9 +425,8 @@ int VoWhkey::Run(const EngineLists& lists)
                     state_ = WK_CLOSE_MENU;
                     r = 50;
                 } else {
-                    // No menu to close: the next step comes at once.
                     state_ = WK_WAIT_MENU_GONE;
-                    again = true;
+                    r = kMatchWaitMs;
                 }
             } else {
                 state_ = WK_GIVE_UP;
@@ -453,10 +448,9 @@ int VoWhkey::Run(const EngineLists& lists)
                 r = 50;
             } else {
                 // After a closed menu the target needs a moment to take the
-                // focus back before the keys come; without one, none.
+                // focus back before the keys come.
                 state_ = WK_EXECUTE;
-                r = 10;
-                again = !right;
+                r = kExecuteWaitMs;
             }
             break;
         case WK_EXECUTE: {
@@ -501,9 +495,11 @@ int VoWhkey::Run(const EngineLists& lists)
             break;
         }
         result = r;
-    }
+    } while (false);
     events_.GetLock().Unlock();
-    if (launch && lists.launch) lists.launch->Run(launchElement);
+    // On the LAUNCH list's own thread: the shell may take seconds, and this
+    // thread must stay free to end when the plug-in stops.
+    if (launch && lists.launch) lists.launch->Post(launchElement);
     return result;
 }
 

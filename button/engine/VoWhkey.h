@@ -111,6 +111,10 @@ public:
     // elsewhere must not grow the list without bound.
     static constexpr int32_t kMaxEvents = 64;
     static constexpr uint32_t kStepRepeatMs = 300;
+    // The pauses a gesture takes from its match to its action: after the
+    // match, and before the action.
+    static constexpr int kMatchWaitMs = 5;
+    static constexpr int kExecuteWaitMs = 10;
 
 private:
     ButtonEvent* FindEvent(int32_t kind, int32_t withFlag, int32_t withoutFlag);

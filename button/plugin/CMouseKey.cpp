@@ -64,7 +64,8 @@ void CMouseKey::SetShellExecute(ShellExecuteFn fn)
 CMouseKey::CMouseKey(HWND hostWindow)
     : keys_(), action_(), whkey_(), launch_(hostWindow), watch_(), parserLists_(),
       engineLists_(), controlMessage_(0), hookLibrary_(nullptr), hotkey_(0), twin_(nullptr),
-      ownPath_(), host_(hostWindow), notifyWindow_(nullptr), watching_(false), tickPending_(0)
+      ownPath_(), host_(hostWindow), notifyWindow_(nullptr), watching_(false),
+      watchClosed_(false), retryTimer_(nullptr), tickPending_(0)
 {
     path_[0] = 0;
     parserLists_ = {this, nullptr, &keys_, &launch_, &action_, &whkey_};
@@ -80,12 +81,11 @@ CMouseKey::~CMouseKey()
 {
     // Every thread that calls into this object or the hook library ends
     // before either goes: the notification window's, thread A and B, the
-    // key thread.
+    // launcher (or it is left on its own copy), the key thread.
     hookMess_.reset();
-    if (watching_ && threadB()) threadB()->RemoveHandle(watch_.GetHandle());
-    watching_ = false;
-    watch_.Stop();
+    CloseWatch();
     Detach();
+    launch_.Close(VoLaunch::kCloseWaitMs);
     keys_.Shutdown();
     // A stop refused for its data size left the hooks in place.
     if (hookLibrary_) ReleaseHookLibrary();
@@ -174,9 +174,16 @@ int CMouseKey::Start(PluginRequest* request)
     // The first start creates the folder and the file; the watch starts once
     // both exist, so the first edits are seen too.
     const int loaded = LoadSettings(1);
-    if (watch_.Start(path_)) {
-        threadB()->AddHandle(watch_.GetHandle());
-        watching_ = true;
+    {
+        VoCritHold hold(watchLock_);
+        if (!watchClosed_ && watch_.Start(path_)) {
+            threadB()->AddHandle(watch_.GetHandle());
+            watching_ = true;
+            // Armed only while a save waits to be read or the folder is
+            // lost: an idle watch sets no timer.
+            if (!retryTimer_) retryTimer_ = CreateWaitableTimerA(nullptr, FALSE, nullptr);
+            if (retryTimer_) threadB()->AddHandle(retryTimer_);
+        }
     }
     if (!loaded) {
         VoMsgBox box;
@@ -238,11 +245,12 @@ int CMouseKey::Stop(PluginRequest* request)
     if (FlagFn enable = reinterpret_cast<FlagFn>(HookExport("PxHkEnable"))) enable(0);
     // The window's loop ends with the window; its thread is joined here.
     hookMess_->Shutdown();
-    if (watching_ && threadB()) threadB()->RemoveHandle(watch_.GetHandle());
-    watching_ = false;
-    watch_.Stop();
+    CloseWatch();
     if (!request || request->size != kPluginStopSize) return -1;
     if (Detach() < 0) return -1;
+    // Thread B has gone, so no launch is asked for any more; one still in
+    // the shell is waited for here, on a thread that no stop ends by force.
+    launch_.Close(VoLaunch::kCloseWaitMs);
     keys_.Shutdown();
     if (!hookLibrary_) return RF_ERR_COMMAND;
     ReleaseHookLibrary();
@@ -389,15 +397,60 @@ int CMouseKey::OnHookMessage(void* user, HWND, UINT, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
-int CMouseKey::OnThreadMessage(uint32_t message, WPARAM wParam, LPARAM)
+void CMouseKey::CloseWatch()
+{
+    VoCritHold hold(watchLock_);
+    watchClosed_ = true;
+    if (threadB()) {
+        if (watching_) threadB()->RemoveHandle(watch_.GetHandle());
+        if (retryTimer_) threadB()->RemoveHandle(retryTimer_);
+    }
+    watching_ = false;
+    watch_.Stop();
+    if (retryTimer_) {
+        CancelWaitableTimer(retryTimer_);
+        CloseHandle(retryTimer_);
+        retryTimer_ = nullptr;
+    }
+}
+
+void CMouseKey::ServeWatch(HANDLE signalled)
+{
+    VoCritHold hold(watchLock_);
+    if (watchClosed_ || !threadB()) return;
+    if (signalled == retryTimer_ && watch_.IsLost() && watch_.Restart()) {
+        threadB()->AddHandle(watch_.GetHandle());
+        watching_ = true;
+    }
+    if (watching_ && watch_.Check() && LoadSettings(0)) {
+        watch_.Accept();
+        ApplyDefault();
+    }
+    if (watching_ && watch_.IsLost()) {
+        // The handle watches a folder no longer at the path; on some systems
+        // it also keeps that folder's deletion from completing.
+        threadB()->RemoveHandle(watch_.GetHandle());
+        watch_.Stop();
+        watching_ = false;
+    }
+    if (!retryTimer_) return;
+    const DWORD next = watch_.NextRetryMs();
+    if (next) {
+        LARGE_INTEGER due;
+        due.QuadPart = -10000LL * next; // relative, in 100 ns units
+        SetWaitableTimer(retryTimer_, &due, 0, nullptr, nullptr, FALSE);
+    } else {
+        CancelWaitableTimer(retryTimer_);
+    }
+}
+
+int CMouseKey::OnThreadMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     if (!threadB() || message != threadB()->GetMessageId()) return 0;
     try {
         switch (HIWORD(wParam)) {
         case THM_HANDLE:
-            if (watching_ && watch_.Check() && LoadSettings(0)) {
-                ApplyDefault();
-            }
+            ServeWatch(reinterpret_cast<HANDLE>(lParam));
             break;
         case MKM_ENGINE_TICK: {
             // Taken before the run: a gesture that arrives during it starts

@@ -62,6 +62,8 @@ public:
     int32_t GetHotkey() const { return hotkey_; }
     // Gestures the engine holds, finished or not.
     int32_t PendingGestures() { return whkey_.PendingEvents(); }
+    // The LAUNCH list, whose launcher a test replaces.
+    VoLaunch& LaunchList() { return launch_; }
 
 private:
     void LoadHookLibrary();
@@ -75,6 +77,12 @@ private:
     void ApplyKillMask();
     void ApplyDefault();
     FARPROC HookExport(const char* name) const;
+    // Thread B, after a signal of the watch or its retry timer: loads a
+    // changed file, starts a lost watch again, and sets the timer for the
+    // next look while something waits.
+    void ServeWatch(HANDLE signalled);
+    // Takes the watch and its timer out of thread B's wait and closes them.
+    void CloseWatch();
 
     KeyEvent keys_;
     VoAction action_;
@@ -94,7 +102,12 @@ private:
 
     HWND host_;
     HWND notifyWindow_;
-    bool watching_;
+    // The watch, its timer and the two flags below: thread B changes the
+    // wait set for them while the host's thread may be closing them.
+    VoCritSect watchLock_;
+    bool watching_; // the watch's handle is in thread B's wait
+    bool watchClosed_;
+    HANDLE retryTimer_;
     VoCritSect switchLock_;
     // 1 from a tick's post until thread B takes it.
     volatile LONG tickPending_;

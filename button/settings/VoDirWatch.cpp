@@ -3,7 +3,9 @@
 #include <cstring>
 
 VoDirWatch::VoDirWatch()
-    : m_handle(INVALID_HANDLE_VALUE), m_lastTime(0), m_watching(0), m_lastSize(0)
+    : m_handle(INVALID_HANDLE_VALUE), m_lastTime(0), m_watching(0), m_lastSize(0), m_seenTime(0),
+      m_seenSize(0), m_pending(0), m_missing(0), m_lost(0), m_folderId(), m_folderIdValid(0),
+      m_retryDelayMs(kRetryFirstMs), m_retrySpentMs(0)
 {
 }
 
@@ -21,12 +23,50 @@ int VoDirWatch::Start(const char* filePath)
     m_folder.m_ext[0] = '\0';
     m_folder.Make();
     m_watching = m_file.m_fname[0] ? 1 : 0;
+    m_pending = m_missing = m_lost = 0;
+    ResetRetries();
     if (m_watching) ReadFileState(&m_lastTime, &m_lastSize);
     if (!m_watching || !m_folder.m_path[0]) return 0;
+    return Arm();
+}
+
+int VoDirWatch::Arm()
+{
     m_handle = FindFirstChangeNotificationA(m_folder.m_path, FALSE, FILE_NOTIFY_CHANGE_LAST_WRITE |
                                                                         FILE_NOTIFY_CHANGE_FILE_NAME |
                                                                         FILE_NOTIFY_CHANGE_SIZE);
-    return m_handle != INVALID_HANDLE_VALUE ? 1 : 0;
+    if (m_handle == INVALID_HANDLE_VALUE) return 0;
+    // Read after the handle exists: a folder put in place between the two
+    // would otherwise be taken for the one the handle watches.
+    m_folderIdValid = ReadFolderId(&m_folderId);
+    return 1;
+}
+
+int VoDirWatch::Restart()
+{
+    if (!m_watching || !m_folder.m_path[0]) return 0;
+    Stop();
+    if (!Arm()) return 0;
+    m_lost = 0;
+    return 1;
+}
+
+int VoDirWatch::ReadFolderId(FolderId* id) const
+{
+    // Nothing but attributes, shared every way: the folder stays free to be
+    // renamed or deleted by anyone.
+    HANDLE folder = CreateFileA(m_folder.m_path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL read = GetFileInformationByHandle(folder, &info);
+    CloseHandle(folder);
+    if (!read || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    id->volume = info.dwVolumeSerialNumber;
+    id->high = info.nFileIndexHigh;
+    id->low = info.nFileIndexLow;
+    return 1;
 }
 
 int VoDirWatch::ReadFileState(uint64_t* time, uint64_t* size)
@@ -56,15 +96,68 @@ int VoDirWatch::Check()
     // Re-armed before the file is read: a save that lands after the read
     // signals again instead of being lost.
     if (m_handle != INVALID_HANDLE_VALUE) FindNextChangeNotification(m_handle);
-    int result = 0;
+    if (!m_watching || m_lost) return 0;
+    if (m_handle != INVALID_HANDLE_VALUE) {
+        // A folder deleted or moved away takes the notification with it; one
+        // made in its place is another folder, which the handle never sees.
+        FolderId now;
+        const bool readable = ReadFolderId(&now) != 0;
+        if (!readable || (m_folderIdValid && (now.volume != m_folderId.volume ||
+                                              now.high != m_folderId.high ||
+                                              now.low != m_folderId.low))) {
+            ResetRetries();
+            m_lost = 1;
+            m_pending = 0;
+            return 0;
+        }
+    }
     uint64_t time = 0;
     uint64_t size = 0;
-    if (ReadFileState(&time, &size) && (time != m_lastTime || size != m_lastSize)) {
-        m_lastTime = time;
-        m_lastSize = size;
-        result = 1;
+    if (!ReadFileState(&time, &size)) {
+        // Between a delete and a rename of a save, or the folder's content
+        // going before the folder itself: looked at again.
+        if (!m_missing) ResetRetries();
+        m_missing = 1;
+        m_pending = 0;
+        return 0;
     }
-    return result;
+    m_missing = 0;
+    if (time == m_lastTime && size == m_lastSize) {
+        m_pending = 0;
+        return 0;
+    }
+    if (!m_pending || time != m_seenTime || size != m_seenSize) ResetRetries();
+    m_seenTime = time;
+    m_seenSize = size;
+    m_pending = 1;
+    return 1;
+}
+
+void VoDirWatch::Accept()
+{
+    if (!m_pending) return;
+    m_lastTime = m_seenTime;
+    m_lastSize = m_seenSize;
+    m_pending = 0;
+}
+
+void VoDirWatch::ResetRetries()
+{
+    m_retryDelayMs = kRetryFirstMs;
+    m_retrySpentMs = 0;
+}
+
+DWORD VoDirWatch::NextRetryMs()
+{
+    if (!m_watching || !(m_lost || m_pending || m_missing)) {
+        ResetRetries();
+        return 0;
+    }
+    if (m_retrySpentMs >= kRetryBudgetMs) return 0;
+    const DWORD delay = m_retryDelayMs;
+    m_retrySpentMs += delay;
+    m_retryDelayMs = delay * 2 < kRetryMaxMs ? delay * 2 : kRetryMaxMs;
+    return delay;
 }
 
 int VoDirWatch::Stop()

@@ -14,6 +14,14 @@
 // temporary file and renames it over the settings file counts, a save of
 // another file in the folder does not, and a second save shortly after the
 // first is never dropped.
+//
+// A change counts as taken only once its owner has loaded it (Accept): a
+// save that could not be read yet (an editor still holds the file) is
+// reported again by every later Check. A folder that was deleted, or moved
+// away and another made in its place, is noticed at the next Check: the
+// watch is then lost and Restart starts it on the folder now at the path.
+// NextRetryMs tells the owner when to look again without a signal, and only
+// while one of these waits.
 class VoDirWatch : public VoPathname
 {
 public:
@@ -23,20 +31,50 @@ public:
     VoDirWatch& operator=(const VoDirWatch&) = delete;
 
     // 1 when the folder's change notification is armed. Fails (0) while the
-    // folder does not exist: call again once it does.
+    // folder does not exist: call again once it does. The file as it is now
+    // counts as loaded.
     int Start(const char* filePath);
     HANDLE GetHandle() const { return m_handle; }
-    // After a signal: 1 when the settings file changed since the last
-    // accepted state. Re-arms the notification in any case.
+    // After a signal: 1 when the settings file differs from what was last
+    // accepted. Re-arms the notification in any case.
     int Check();
+    // The file that the last Check reported has been loaded.
+    void Accept();
+    // 1 when the folder at the path is gone or no longer the watched one.
+    // The owner takes the handle out of its wait, then calls Stop.
+    int IsLost() const { return m_lost; }
+    // Arms a new notification on the folder now at the path, after a loss;
+    // what was accepted stays, so the next Check reports a file that
+    // changed meanwhile. 1 when armed.
+    int Restart();
+    // Milliseconds until the owner should Check (or Restart) again without
+    // a signal: while a change waits to be loaded, the file is missing or
+    // the watch is lost. The waits grow from kRetryFirstMs to kRetryMaxMs;
+    // 0 when nothing waits, or once kRetryBudgetMs of them have passed
+    // without a change.
+    DWORD NextRetryMs();
     int Stop();
     // The watched file's last-write time; 1 when the file exists.
     int ReadFileTime(uint64_t* time);
     // Compares two paths ignoring case; neither text is changed.
     static int SamePath(const char* a, const char* b);
 
+    static constexpr DWORD kRetryFirstMs = 100;
+    static constexpr DWORD kRetryMaxMs = 2000;
+    static constexpr DWORD kRetryBudgetMs = 120000;
+
 private:
+    struct FolderId
+    {
+        DWORD volume;
+        DWORD high;
+        DWORD low;
+    };
+
     int ReadFileState(uint64_t* time, uint64_t* size);
+    int ReadFolderId(FolderId* id) const;
+    int Arm();
+    void ResetRetries();
 
     HANDLE m_handle;
     VoPathname m_folder;
@@ -44,4 +82,14 @@ private:
     uint64_t m_lastTime;
     int32_t m_watching;
     uint64_t m_lastSize;
+    // What the last Check saw, until it is accepted.
+    uint64_t m_seenTime;
+    uint64_t m_seenSize;
+    int32_t m_pending;
+    int32_t m_missing;
+    int32_t m_lost;
+    FolderId m_folderId;
+    int32_t m_folderIdValid;
+    DWORD m_retryDelayMs;
+    DWORD m_retrySpentMs;
 };

@@ -38,9 +38,10 @@ int32_t RfEntryDispatch(PluginRequest* request, VoRmfunc*& object, MainObjectFac
             request->result = result;
             return 1;
         }
-        // A slot that does not serve its command answers as a plug-in
-        // without that command would.
-        request->result = result == RF_ERR_COMMAND ? RF_ERR_COMMAND : RF_ERR_FAILED;
+        // Inside the plug-ins -2 and -3 tell failures apart (the shell could
+        // not open the settings, a cancelled transfer); the host is only
+        // told that the command failed.
+        request->result = RF_ERR_FAILED;
         return 0;
     }
     default:

@@ -3,8 +3,9 @@
 //   (a) gesture to keys: a middle click mapped to one key, from the
 //       button's release (SendInput) to the key's arrival in the window
 //       procedure of a program in front, beside the waits the rules make:
-//       the engine's click wait (for a second click) and the key engine's
-//       pause before an entry's first key;
+//       the engine's click wait (for a second click), its pauses between a
+//       gesture's match and its action, and the key engine's pause before
+//       an entry's first key;
 //   (b) idle CPU of the host with both plug-ins loaded, beside a process
 //       that only sleeps 10 ms in a loop and one that only runs a 10 ms
 //       multimedia timer as the host does, measured over the same period.
@@ -218,7 +219,8 @@ int main(int argc, char** argv)
     const VoWhkey rules;
     const double clickWait = rules.ClickWait();
     const double keyPause = KeyEvent::kQueuePauseMs;
-    const double rulesWait = clickWait + keyPause;
+    const double stepWaits = VoWhkey::kMatchWaitMs + VoWhkey::kExecuteWaitMs;
+    const double rulesWait = clickWait + stepWaits + keyPause;
 
     if (!SeedScrollProfile(productDir + "\\" + kScrollPlugin)) {
         std::printf("FAILED: the scroll plug-in's profile could not be seeded\n");
@@ -325,9 +327,9 @@ int main(int argc, char** argv)
     }
     std::printf("  waits the rules make: %.0f ms = the engine's click wait %.0f ms (double-click "
                 "time %u ms; a single click is certain only once the hook library's "
-                "double-click limit has passed) + the key engine's pause before an entry's "
-                "first key %.0f ms\n",
-                rulesWait, clickWait, GetDoubleClickTime(), keyPause);
+                "double-click limit has passed) + the engine's pauses between match and "
+                "action %.0f ms + the key engine's pause before an entry's first key %.0f ms\n",
+                rulesWait, clickWait, GetDoubleClickTime(), stepWaits, keyPause);
     if (!gesture.ms.empty())
         std::printf("  added beyond those waits: %+.2f ms median, %+.2f ms p95 (target: at "
                     "most one engine tick, %.0f ms, in the median) -> %s\n",

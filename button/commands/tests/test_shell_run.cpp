@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,4 +150,115 @@ TEST(VoShellRunReal, ExecStartsTheProgramWithItsArguments)
     DeleteFileA(out.c_str());
 
     EXPECT_EQ(0, run.Run((folder + "no_such_program.exe").c_str(), ""));
+}
+
+namespace {
+
+// A shell that takes its time (until released, at most sleepMs), recording
+// on which thread and in which order it ran and whether it got to its end.
+struct SlowShell
+{
+    DWORD sleepMs = 0;
+    HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG ended = 0;
+    volatile DWORD thread = 0;
+    std::vector<std::string> files; // in the order they reached the shell
+    volatile LONG inside = 0;
+    volatile LONG overlapped = 0;
+    ~SlowShell()
+    {
+        CloseHandle(entered);
+        CloseHandle(release);
+    }
+};
+SlowShell* g_slow = nullptr;
+
+HINSTANCE WINAPI SlowShellExecute(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, INT)
+{
+    SlowShell* s = g_slow;
+    if (InterlockedIncrement(&s->inside) > 1) InterlockedExchange(&s->overlapped, 1);
+    s->thread = GetCurrentThreadId();
+    s->files.push_back(file ? file : "");
+    SetEvent(s->entered);
+    WaitForSingleObject(s->release, s->sleepMs);
+    InterlockedDecrement(&s->inside);
+    InterlockedIncrement(&s->ended);
+    return reinterpret_cast<HINSTANCE>(42);
+}
+
+void NoForeground(HWND) {}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// The thread's exit code once it has ended; STILL_ACTIVE while it runs.
+DWORD ExitCodeOf(HANDLE thread, DWORD waitMs)
+{
+    WaitForSingleObject(thread, waitMs);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    return code;
+}
+
+} // namespace
+
+TEST(VoLaunchThread, PostedLaunchesRunInOrderOneAtATimeOffTheCallersThread)
+{
+    SlowShell slow;
+    slow.sleepMs = 5000;
+    g_slow = &slow;
+    {
+        VoLaunch launch(nullptr);
+        launch.Launcher().SetCalls(SlowShellExecute, NoForeground);
+        for (const char* file : {"one.exe", "two.exe", "three.exe"})
+            EXPECT_EQ(1, launch.Post(Element(LK_EXEC, file, "")));
+        // The shell holds every launch until released: a caller that had
+        // waited for one would find it ended.
+        EXPECT_EQ(0, slow.ended) << "the caller waited for the shell";
+        SetEvent(slow.release);
+        EXPECT_TRUE(WaitUntil([&] { return slow.ended == 3; }, 10000));
+        EXPECT_NE(GetCurrentThreadId(), slow.thread);
+        EXPECT_EQ((std::vector<std::string>{"one.exe", "two.exe", "three.exe"}), slow.files);
+        EXPECT_EQ(0, slow.overlapped);
+
+        // Once closed, nothing more is taken.
+        EXPECT_EQ(1, launch.Close(VoLaunch::kCloseWaitMs));
+        EXPECT_EQ(0, launch.Post(Element(LK_EXEC, "four.exe", "")));
+    }
+    EXPECT_EQ(3, slow.ended);
+    g_slow = nullptr;
+}
+
+TEST(VoLaunchThread, ALaunchThatOutlastsTheCloseFinishesOnItsOwn)
+{
+    SlowShell slow;
+    slow.sleepMs = 1500;
+    g_slow = &slow;
+    HANDLE thread = nullptr;
+    {
+        VoLaunch launch(nullptr);
+        launch.Launcher().SetCalls(SlowShellExecute, NoForeground);
+        ASSERT_EQ(1, launch.Post(Element(LK_EXEC, "slow.exe", "")));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(slow.entered, 10000));
+        thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, slow.thread);
+        ASSERT_NE(nullptr, thread);
+        // A queued launch that has not begun is dropped by the close.
+        ASSERT_EQ(1, launch.Post(Element(LK_EXEC, "queued.exe", "")));
+        EXPECT_EQ(0, launch.Close(100));
+        EXPECT_EQ(0, slow.ended);
+    } // the list is gone while its launch is still in the shell
+    // The launch ends as it would have, and its thread with it, unforced.
+    EXPECT_EQ(0u, ExitCodeOf(thread, 10000));
+    CloseHandle(thread);
+    EXPECT_EQ(1, slow.ended);
+    EXPECT_EQ((std::vector<std::string>{"slow.exe"}), slow.files);
+    g_slow = nullptr;
 }

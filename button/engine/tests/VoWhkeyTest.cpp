@@ -226,6 +226,48 @@ TEST_F(WhkeyTest, WheelPatternsAreRecordedPerChord)
     }
 }
 
+TEST_F(WhkeyTest, MiddleAndSideGesturesPauseBetweenMatchAndAction)
+{
+    // Without a menu to close the engine still goes through the wait for
+    // it: 5 ms after the match, 10 ms before the action, 10 ms after it.
+    struct Step
+    {
+        int wait;
+        int32_t state;
+    };
+    const Step steps[] = {{VoWhkey::kMatchWaitMs, WK_WAIT_MENU_GONE},
+                          {VoWhkey::kExecuteWaitMs, WK_EXECUTE},
+                          {10, WK_AFTER_EXECUTE},
+                          {5, WK_FINISH},
+                          {5, WK_NEXT}};
+    const struct
+    {
+        const char* what;
+        int button;
+    } buttons[] = {{"middle", 2}, {"X1", 3}, {"X2", 4}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.what);
+        // A fresh engine for each: one that finished a gesture starts the
+        // next from WK_NEXT.
+        TearDown();
+        SetUp();
+        marked_ = false;
+        Map("Dbl", GK_DBLCLICK, b.button, 'D');
+        Activate();
+        DoubleClick(b.button); // ready at once: no click wait
+        ASSERT_EQ(WK_MATCH, engine_->State());
+        for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            EXPECT_EQ(steps[i].wait, engine_->Run(lists_));
+            EXPECT_EQ(steps[i].state, engine_->State());
+            W().clock += steps[i].wait;
+        }
+        RunUntil(W().clock - 1000 + 100);
+        EXPECT_EQ(0, engine_->Run(lists_));
+        EXPECT_EQ("D+ D-", TypedAfter());
+    }
+}
+
 TEST_F(WhkeyTest, RightGestureClosesTheMenuBeforeItsKeys)
 {
     Map("RDbl", GK_DBLCLICK, 1, 'R');
@@ -254,8 +296,8 @@ TEST_F(WhkeyTest, RightGestureClosesTheMenuBeforeItsKeys)
 // The launch's foreground step, which may take seconds: meanwhile the
 // notification thread must still reach the engine.
 VoWhkey* g_launching = nullptr;
-int g_notifiedDuringLaunch = -1;
-int g_launches = 0;
+volatile int g_notifiedDuringLaunch = -1;
+volatile LONG g_launches = 0;
 
 std::thread g_notifier;
 
@@ -273,7 +315,7 @@ void ForegroundWhileNotifying(HWND)
 
 HINSTANCE WINAPI CountedShell(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT)
 {
-    ++g_launches;
+    InterlockedIncrement(&g_launches);
     return reinterpret_cast<HINSTANCE>(33);
 }
 
@@ -296,6 +338,11 @@ TEST_F(WhkeyTest, LaunchRunsOutsideTheEventLock)
     Click(2);
     Up(HPM_MBUTTONUP);
     RunUntil(3000);
+    // The launch runs on the list's own thread: awaited before the notifier
+    // it starts is joined.
+    const DWORD start = GetTickCount();
+    while (g_launches < 1 && GetTickCount() - start < 10000)
+        Sleep(10);
     if (g_notifier.joinable()) g_notifier.join();
     EXPECT_EQ(1, g_launches);
     EXPECT_EQ(1, g_notifiedDuringLaunch) << "a notification waited for the launch";

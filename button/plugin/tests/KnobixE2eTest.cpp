@@ -216,6 +216,74 @@ TEST_F(KnobixE2e, SaveWhileAButtonIsHeldIsLoadedAtOnce)
     EXPECT_TRUE(StopHost());
 }
 
+// Settings whose only effect is the hook block's kill mask: the button
+// named by ENABLE keeps its function.
+std::string Enable(int button)
+{
+    return "[APP]\r\ndefault = @common\r\n[WHEELKEY]\r\n@common\r\nKeep = ENABLE(" +
+           std::to_string(button) + ")\r\n";
+}
+// The kill mask of Enable(button): every button but left, right and that one.
+uint32_t MaskOfEnable(int button)
+{
+    return ~(1u << (button - 1)) & ~3u;
+}
+
+TEST_F(KnobixE2e, SaveTheEditorStillHeldIsLoadedOnceItLetsGo)
+{
+    WriteSettings(Enable(3));
+    ASSERT_TRUE(StartHost());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(3); }, kGestureMs))
+        << std::hex << KillMask();
+
+    // The editor writes the file and keeps it open without read sharing:
+    // the plug-in hears of the save but cannot read it.
+    HANDLE editor = CreateFileA(SettingsPath().c_str(), GENERIC_WRITE, 0, nullptr,
+                                TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, editor);
+    const std::string text = Enable(4);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(editor, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    FlushFileBuffers(editor);
+    // Meanwhile the old mapping stays (a failed read changes nothing).
+    EXPECT_FALSE(e2e::WaitUntil([&] { return KillMask() != MaskOfEnable(3); }, 2000))
+        << std::hex << KillMask();
+    CloseHandle(editor);
+
+    EXPECT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(4); }, kGestureMs))
+        << "the save was never loaded: kill mask 0x" << std::hex << KillMask();
+    EXPECT_TRUE(StopHost());
+}
+
+TEST_F(KnobixE2e, SettingsFolderMadeAgainIsWatchedAgain)
+{
+    WriteSettings(Enable(3));
+    ASSERT_TRUE(StartHost());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(3); }, kGestureMs))
+        << std::hex << KillMask();
+
+    // A sync tool replaces the folder: its file goes, the folder leaves the
+    // path (moved aside, as a delete to the recycle bin does, or deleted on
+    // a system where a deleted folder leaves at once while handles stay
+    // open), and a new folder comes with a changed file.
+    const std::string file = SettingsPath();
+    const std::string folder = file.substr(0, file.find_last_of('\\'));
+    const std::string away = folder + ".old";
+    ASSERT_TRUE(DeleteFileA(file.c_str()));
+    ASSERT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    WriteSettings(Enable(4));
+    RemoveDirectoryA(away.c_str());
+
+    EXPECT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(4); }, kGestureMs))
+        << "the new folder's file was never loaded: kill mask 0x" << std::hex << KillMask();
+    // The watch is on the new folder: a later save applies too.
+    WriteSettings(Enable(5));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(5); }, kGestureMs))
+        << "a save in the new folder was never loaded: kill mask 0x" << std::hex << KillMask();
+    EXPECT_TRUE(StopHost());
+}
+
 TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)
 {
     WriteSettings(MiddleClickTypes("VK_A") +

@@ -60,13 +60,16 @@ protected:
     }
 
     // Every reload that the signals after a change give, until the folder
-    // has been quiet for a while.
+    // has been quiet for a while; each reported change is loaded.
     int Reloads(VoDirWatch& watch, DWORD firstWait = 15000)
     {
         int reloads = 0;
         DWORD wait = firstWait;
         while (WaitForSingleObject(watch.GetHandle(), wait) == WAIT_OBJECT_0) {
-            reloads += watch.Check();
+            if (watch.Check()) {
+                ++reloads;
+                watch.Accept();
+            }
             wait = 1500;
         }
         return reloads;
@@ -164,6 +167,7 @@ TEST_F(SettingsFileTest, EachSaveOfTheSettingsFileReloadsOnce)
     ASSERT_TRUE(WriteText(settings, kDefault));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch.GetHandle(), 15000));
     EXPECT_EQ(1, watch.Check());
+    watch.Accept();
     Sleep(50);
     ASSERT_TRUE(WriteText(settings, kCustom));
     EXPECT_EQ(1, Reloads(watch));
@@ -182,6 +186,95 @@ TEST_F(SettingsFileTest, EachSaveOfTheSettingsFileReloadsOnce)
     EXPECT_EQ(0, Reloads(watch));
     watch.Stop();
     EXPECT_EQ(INVALID_HANDLE_VALUE, watch.GetHandle());
+}
+
+TEST_F(SettingsFileTest, ASaveThatCannotBeReadYetIsReportedUntilItIsLoaded)
+{
+    VoPathname::CreateDirs(settings.c_str());
+    ASSERT_TRUE(WriteText(settings, kDefault));
+    ASSERT_EQ(1, Load(0));
+    VoDirWatch watch;
+    ASSERT_EQ(1, watch.Start(settings.c_str()));
+    EXPECT_EQ(0u, watch.NextRetryMs()) << "an idle watch asks for no look";
+
+    // An editor saves and keeps the file open without read sharing.
+    HANDLE editor = CreateFileA(settings.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, editor);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(editor, kCustom, sizeof kCustom - 1, &written, nullptr));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watch.GetHandle(), 15000));
+    EXPECT_EQ(1, watch.Check());
+    EXPECT_EQ(0, Load(0));
+    // Not loaded, so not taken: looked at again soon, then less often, and
+    // not for ever.
+    DWORD first = watch.NextRetryMs();
+    EXPECT_EQ(VoDirWatch::kRetryFirstMs, first);
+    DWORD total = first, last = first, looks = 1;
+    for (DWORD next; (next = watch.NextRetryMs()) != 0 && looks < 10000; ++looks) {
+        EXPECT_GE(next, last);
+        EXPECT_LE(next, VoDirWatch::kRetryMaxMs);
+        total += last = next;
+    }
+    EXPECT_GE(total, VoDirWatch::kRetryBudgetMs);
+    EXPECT_LT(total, VoDirWatch::kRetryBudgetMs + VoDirWatch::kRetryMaxMs);
+    EXPECT_EQ(1, watch.Check()) << "a second look without a signal";
+    EXPECT_EQ(0, Load(0));
+    CloseHandle(editor);
+
+    // Once the editor lets go, the next look loads it, whether or not the
+    // folder signals again.
+    EXPECT_EQ(1, watch.Check());
+    ASSERT_EQ(1, Load(0));
+    watch.Accept();
+    EXPECT_NE(nullptr, lists.registry.FindNamedRecord("NOTEPAD", 1));
+    EXPECT_EQ(0, watch.Check());
+    EXPECT_EQ(0u, watch.NextRetryMs());
+}
+
+TEST_F(SettingsFileTest, AFolderMovedAwayAndMadeAgainIsWatchedAgain)
+{
+    VoPathname::CreateDirs(settings.c_str());
+    ASSERT_TRUE(WriteText(settings, kDefault));
+    VoDirWatch watch;
+    ASSERT_EQ(1, watch.Start(settings.c_str()));
+
+    // The folder goes (as to a recycle bin, or deleted where a deleted
+    // folder leaves at once) and another is made with a changed file: the
+    // old handle hears nothing of it.
+    const std::string away = folder + ".old";
+    ASSERT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(settings, kCustom));
+
+    // The next look finds the watch lost and asks to be called again.
+    EXPECT_EQ(0, watch.Check());
+    EXPECT_EQ(1, watch.IsLost());
+    EXPECT_EQ(VoDirWatch::kRetryFirstMs, watch.NextRetryMs());
+    watch.Stop();
+    ASSERT_EQ(1, watch.Restart());
+    EXPECT_EQ(0, watch.IsLost());
+    // What changed meanwhile is reported at once...
+    EXPECT_EQ(1, watch.Check());
+    watch.Accept();
+    EXPECT_EQ(0u, watch.NextRetryMs());
+    // ...and later saves signal on the new folder.
+    std::string again(kCustom);
+    again += "\n";
+    ASSERT_TRUE(WriteText(settings, again));
+    EXPECT_EQ(1, Reloads(watch));
+
+    // Without a folder at the path the watch stays lost, and is retried.
+    RemoveTree(away);
+    const std::string gone = folder + ".gone";
+    ASSERT_TRUE(MoveFileA(folder.c_str(), gone.c_str()));
+    EXPECT_EQ(0, watch.Check());
+    EXPECT_EQ(1, watch.IsLost());
+    watch.Stop();
+    EXPECT_EQ(0, watch.Restart());
+    EXPECT_EQ(1, watch.IsLost());
+    EXPECT_NE(0u, watch.NextRetryMs());
+    RemoveTree(gone);
 }
 
 TEST(VoDirWatch, SamePathIgnoresCaseAndLeavesBothTextsAlone)

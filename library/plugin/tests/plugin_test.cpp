@@ -381,3 +381,56 @@ TEST(Rmfunc, NameIdsArePerFlagAndLongNamesFindTheirOwnRecord)
     EXPECT_EQ(3, main.GetNameId("@edit", 1, 1));
     EXPECT_EQ(1, main.GetNameId("@edit", 0, 1));
 }
+
+namespace {
+
+// Answers commands 2-4 with a chosen result.
+class AnswerMain : public VoRmfunc
+{
+public:
+    explicit AnswerMain(int answer) : answer_(answer) {}
+    int32_t OnCallback(intptr_t, intptr_t) override { return 0; }
+    int OnHostMessage(uint32_t, WPARAM, LPARAM) override { return 0; }
+    int OnThreadMessage(uint32_t, WPARAM, LPARAM) override { return 0; }
+    int Query(PluginRequest*) override { return answer_; }
+    int OpenSettings(PluginRequest*) override { return answer_; }
+    int Stop(PluginRequest*) override { return RF_ERR_COMMAND; }
+    int Start(PluginRequest*) override { return 0; }
+    int Transfer(PluginRequest*) override { return answer_; }
+
+private:
+    int answer_;
+};
+
+} // namespace
+
+TEST(RfEntryDispatch, EveryFailureOfSettingsQueryAndTransferReachesTheHostAsMinusOne)
+{
+    // -2 is what a plug-in's open-settings answers when the shell cannot open
+    // its file, -3 a cancelled transfer; the host is told -1 for all of them.
+    const struct
+    {
+        int answer;
+        int32_t returned;
+        int32_t result;
+    } answers[] = {{RF_ERR_COMMAND, 0, RF_ERR_FAILED},
+                   {RF_ERR_SETTINGS, 0, RF_ERR_FAILED},
+                   {-1, 0, RF_ERR_FAILED},
+                   {-77, 0, RF_ERR_FAILED},
+                   {0, 1, 0},
+                   {5, 1, 5}};
+    const int32_t commands[] = {RF_SETTINGS, RF_QUERY, RF_TRANSFER};
+    for (const auto& a : answers) {
+        for (int32_t command : commands) {
+            SCOPED_TRACE("command " + std::to_string(command) + ", slot answers " +
+                         std::to_string(a.answer));
+            AnswerMain main(a.answer);
+            VoRmfunc* object = &main;
+            uint8_t data[512] = {};
+            PluginRequest request = {command, 12345, kPluginSettingsSize, data};
+            EXPECT_EQ(a.returned, RfEntryDispatch(&request, object, nullptr));
+            EXPECT_EQ(a.result, request.result);
+            EXPECT_EQ(&main, object);
+        }
+    }
+}
