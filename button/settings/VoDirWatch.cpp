@@ -153,7 +153,10 @@ DWORD VoDirWatch::NextRetryMs()
         ResetRetries();
         return 0;
     }
-    if (m_retrySpentMs >= kRetryBudgetMs) return 0;
+    // A save that stays unreadable is left for the next signal, but a lost
+    // watch has no handle to signal: it keeps looking, slowly, until the
+    // folder is back, however long a sync tool takes to make it again.
+    if (m_retrySpentMs >= kRetryBudgetMs) return m_lost ? kLostRetryMs : 0;
     const DWORD delay = m_retryDelayMs;
     m_retrySpentMs += delay;
     m_retryDelayMs = delay * 2 < kRetryMaxMs ? delay * 2 : kRetryMaxMs;

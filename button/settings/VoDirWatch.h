@@ -51,7 +51,7 @@ public:
     // a signal: while a change waits to be loaded, the file is missing or
     // the watch is lost. The waits grow from kRetryFirstMs to kRetryMaxMs;
     // 0 when nothing waits, or once kRetryBudgetMs of them have passed
-    // without a change.
+    // without a change; a lost watch then looks every kLostRetryMs.
     DWORD NextRetryMs();
     int Stop();
     // The watched file's last-write time; 1 when the file exists.
@@ -62,6 +62,8 @@ public:
     static constexpr DWORD kRetryFirstMs = 100;
     static constexpr DWORD kRetryMaxMs = 2000;
     static constexpr DWORD kRetryBudgetMs = 120000;
+    // How often a watch still lost after that looks for its folder again.
+    static constexpr DWORD kLostRetryMs = 30000;
 
 private:
     struct FolderId

@@ -269,6 +269,8 @@ TEST_F(KnobixE2e, SettingsFolderMadeAgainIsWatchedAgain)
     const std::string file = SettingsPath();
     const std::string folder = file.substr(0, file.find_last_of('\\'));
     const std::string away = folder + ".old";
+    // A folder an earlier run could not remove yet would stop the move.
+    RemoveDirectoryA(away.c_str());
     ASSERT_TRUE(DeleteFileA(file.c_str()));
     ASSERT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
@@ -282,6 +284,10 @@ TEST_F(KnobixE2e, SettingsFolderMadeAgainIsWatchedAgain)
     EXPECT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(5); }, kGestureMs))
         << "a save in the new folder was never loaded: kill mask 0x" << std::hex << KillMask();
     EXPECT_TRUE(StopHost());
+    // The folder set aside goes once no handle holds it any more.
+    e2e::WaitUntil([&] { return RemoveDirectoryA(away.c_str()) ||
+                                GetFileAttributesA(away.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                   kGestureMs);
 }
 
 TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)

@@ -251,6 +251,13 @@ TEST_F(SettingsFileTest, AFolderMovedAwayAndMadeAgainIsWatchedAgain)
     EXPECT_EQ(0, watch.Check());
     EXPECT_EQ(1, watch.IsLost());
     EXPECT_EQ(VoDirWatch::kRetryFirstMs, watch.NextRetryMs());
+    // However long the folder takes to come back, a lost watch keeps looking.
+    DWORD spent = VoDirWatch::kRetryFirstMs;
+    for (int looks = 0; spent < 2 * VoDirWatch::kRetryBudgetMs && looks < 10000; ++looks) {
+        const DWORD next = watch.NextRetryMs();
+        ASSERT_NE(0u, next) << "a lost watch stopped looking after " << spent << " ms";
+        spent += next;
+    }
     watch.Stop();
     ASSERT_EQ(1, watch.Restart());
     EXPECT_EQ(0, watch.IsLost());
