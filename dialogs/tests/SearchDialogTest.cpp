@@ -58,13 +58,13 @@ void DragIconOnto(HWND dialog, POINT target)
     POINT icon = CentreOfItem(dialog, IDC_PARLEY_SEARCH_ICON);
     harness::MoveCursor(icon.x, icon.y);
     harness::WaitUntil([&] { return CursorNear(icon); }, 30000);
-    harness::MouseButton(MOUSEEVENTF_LEFTDOWN);
+    harness::MouseButtonAt(icon.x, icon.y, MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(harness::WaitUntil([&] { return HasCapture(dialog); }, 60000))
         << "pressing the icon did not start the capture";
     harness::MoveCursor((icon.x + target.x) / 2, (icon.y + target.y) / 2);
     harness::MoveCursor(target.x, target.y);
     harness::WaitUntil([&] { return CursorNear(target); }, 30000);
-    harness::MouseButton(MOUSEEVENTF_LEFTUP);
+    harness::MouseButtonAt(target.x, target.y, MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(harness::WaitUntil([&] { return !Text(text).empty(); }, 60000))
         << "the release did not report a window";
 }

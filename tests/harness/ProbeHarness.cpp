@@ -271,15 +271,20 @@ bool NotifyRecorder::WaitForParam(size_t mark, unsigned code, LPARAM lParam, DWO
         timeoutMs);
 }
 
-void MoveCursor(int x, int y)
+void MouseButtonAt(int x, int y, DWORD flags)
 {
     INPUT in = {};
     in.type = INPUT_MOUSE;
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     in.mi.dx = (x * 65536 + w / 2) / w;
     in.mi.dy = (y * 65536 + h / 2) / h;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
     SendInput(1, &in, sizeof in);
+}
+
+void MoveCursor(int x, int y)
+{
+    MouseButtonAt(x, y, 0);
 }
 
 void MouseButton(DWORD flags, DWORD data)

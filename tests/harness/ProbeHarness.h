@@ -121,6 +121,11 @@ private:
 // Real input through SendInput.
 void MoveCursor(int x, int y);
 void MouseButton(DWORD flags, DWORD data = 0);
+// A button event that carries its own position, as a real mouse's does. Wine
+// turns the X server's echo of an earlier cursor move, read late by another
+// thread, into a move back to that point; a release sent on its own could then
+// land there instead of where the cursor was put.
+void MouseButtonAt(int x, int y, DWORD flags);
 void Wheel(int delta);
 // Centre of a window's rectangle in screen coordinates.
 POINT Centre(HWND window);
