@@ -428,9 +428,12 @@ int main(int argc, char** argv)
     // The window the session happens in, and the scroll target beside it.
     HWND window = CreateWindowA(wc.lpszClassName, "hook bench", WS_POPUP | WS_VISIBLE, 100, 100,
                                 400, 300, nullptr, nullptr, nullptr, nullptr);
-    HWND target = CreateWindowA(wc.lpszClassName, "hook bench target",
-                                WS_POPUP | WS_VISIBLE | WS_VSCROLL, 560, 100, 300, 300, nullptr,
-                                nullptr, nullptr, nullptr);
+    // The wheel path asks the desktop which window is under the wheel's
+    // point: kept above ordinary windows, the target stays that window while
+    // programs of tests that run beside the bench open and close theirs.
+    HWND target = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "hook bench target",
+                                  WS_POPUP | WS_VISIBLE | WS_VSCROLL, 560, 100, 300, 300, nullptr,
+                                  nullptr, nullptr, nullptr);
     if (!window || !target) {
         std::printf("FAILED: no windows\n");
         return 1;
@@ -513,6 +516,18 @@ int main(int argc, char** argv)
     std::printf("  (b) posts two notifications a call to a window on another thread (%ld arrived, "
                 "at least %ld expected)\n",
                 (long)wheelSeen, (long)wheelExpected);
+    if (wheelSeen < wheelExpected) {
+        // A wheel is reported only over the target: say what covers its point now.
+        HWND under = WindowFromPoint(POINT{700, 250});
+        char name[64] = "";
+        DWORD pid = 0;
+        if (under) {
+            GetClassNameA(under, name, sizeof name);
+            GetWindowThreadProcessId(under, &pid);
+        }
+        std::printf("  under the wheel's point now: %s (class \"%s\", process %lu)\n",
+                    under == target ? "the target" : "another window", name, (unsigned long)pid);
+    }
     for (int k = 0; k < kKinds; ++k) {
         size_t n = 0;
         for (const Entry& e : mix.entries)

@@ -20,6 +20,27 @@ const char kSettingsFile[] = "knobix.txt";
 
 const DWORD kGestureMs = 30000;
 
+// Moves every file of `from` that `to` lacks into `to`, then removes `from`.
+// The settings folder also holds the other bitness's file: a folder set
+// aside with it in it must give it back, or it is lost and, left behind,
+// stops the next run's move.
+bool PutBackAndRemove(const std::string& from, const std::string& to)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            const std::string name = std::string("\\") + found.cFileName;
+            if (!MoveFileA((from + name).c_str(), (to + name).c_str()))
+                DeleteFileA((from + name).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryA(from.c_str()) ||
+           GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 class KnobixE2e : public e2e::E2eFixture
 {
 protected:
@@ -270,12 +291,11 @@ TEST_F(KnobixE2e, SettingsFolderMadeAgainIsWatchedAgain)
     const std::string folder = file.substr(0, file.find_last_of('\\'));
     const std::string away = folder + ".old";
     // A folder an earlier run could not remove yet would stop the move.
-    RemoveDirectoryA(away.c_str());
+    ASSERT_TRUE(PutBackAndRemove(away, folder));
     ASSERT_TRUE(DeleteFileA(file.c_str()));
     ASSERT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     WriteSettings(Enable(4));
-    RemoveDirectoryA(away.c_str());
 
     EXPECT_TRUE(e2e::WaitUntil([&] { return KillMask() == MaskOfEnable(4); }, kGestureMs))
         << "the new folder's file was never loaded: kill mask 0x" << std::hex << KillMask();
@@ -285,9 +305,7 @@ TEST_F(KnobixE2e, SettingsFolderMadeAgainIsWatchedAgain)
         << "a save in the new folder was never loaded: kill mask 0x" << std::hex << KillMask();
     EXPECT_TRUE(StopHost());
     // The folder set aside goes once no handle holds it any more.
-    e2e::WaitUntil([&] { return RemoveDirectoryA(away.c_str()) ||
-                                GetFileAttributesA(away.c_str()) == INVALID_FILE_ATTRIBUTES; },
-                   kGestureMs);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return PutBackAndRemove(away, folder); }, kGestureMs));
 }
 
 TEST_F(KnobixE2e, EnabledButtonKeepsItsFunctionAndTypesNothing)

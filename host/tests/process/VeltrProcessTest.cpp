@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -261,6 +262,35 @@ bool SharedBlockExists()
     return mapping != nullptr;
 }
 
+// The programs that still have a hook library loaded: each keeps its view
+// of the block, and so the block, for as long as it runs.
+std::string ProgramsWithTheHookLibrary()
+{
+    std::string names;
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return names;
+    PROCESSENTRY32 process = {};
+    process.dwSize = sizeof process;
+    for (BOOL more = Process32First(processes, &process); more;
+         more = Process32Next(processes, &process)) {
+        HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
+        if (modules == INVALID_HANDLE_VALUE) continue;
+        MODULEENTRY32 module = {};
+        module.dwSize = sizeof module;
+        for (BOOL next = Module32First(modules, &module); next;
+             next = Module32Next(modules, &module)) {
+            if (lstrcmpiA(module.szModule, "grapnel.dll") == 0 ||
+                lstrcmpiA(module.szModule, "grapnel64.dll") == 0) {
+                names += std::string(" ") + process.szExeFile;
+                break;
+            }
+        }
+        CloseHandle(modules);
+    }
+    CloseHandle(processes);
+    return names;
+}
+
 // A dialog box of the given process, or null.
 HWND DialogOf(DWORD processId)
 {
@@ -276,7 +306,9 @@ HWND DialogOf(DWORD processId)
 TEST_F(HostProcess, StartsWithoutPluginsServesItsWindowAndExitsCleanly)
 {
     const int iconsBefore = TrayIconCount();
-    ASSERT_FALSE(SharedBlockExists());
+    // A program an earlier test hooked may still be on its way out.
+    ASSERT_TRUE(WaitUntil([] { return !SharedBlockExists(); }, kStartMs))
+        << "a block of an earlier run is still there; a hook library is loaded in:" << ProgramsWithTheHookLibrary();
     HWND host = StartHost(0);
     ASSERT_TRUE(host);
     EXPECT_FALSE(IsWindowVisible(host));
