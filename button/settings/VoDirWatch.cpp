@@ -2,10 +2,14 @@
 
 #include <cstring>
 
-VoDirWatch::VoDirWatch()
-    : m_handle(INVALID_HANDLE_VALUE), m_lastTime(0), m_watching(0), m_lastSize(0), m_seenTime(0),
-      m_seenSize(0), m_pending(0), m_missing(0), m_lost(0), m_folderId(), m_folderIdValid(0),
-      m_retryDelayMs(kRetryFirstMs), m_retrySpentMs(0)
+namespace {
+const DirWatchPort kRealPort = {FindFirstChangeNotificationA, GetFileAttributesExA};
+} // namespace
+
+VoDirWatch::VoDirWatch(const DirWatchPort* port)
+    : m_port(port ? *port : kRealPort), m_handle(INVALID_HANDLE_VALUE), m_lastTime(0),
+      m_watching(0), m_lastSize(0), m_seenTime(0), m_seenSize(0), m_pending(0), m_missing(0),
+      m_lost(0), m_folderId(), m_folderIdValid(0), m_retryDelayMs(kRetryFirstMs), m_retrySpentMs(0)
 {
 }
 
@@ -32,13 +36,17 @@ int VoDirWatch::Start(const char* filePath)
 
 int VoDirWatch::Arm()
 {
-    m_handle = FindFirstChangeNotificationA(m_folder.m_path, FALSE, FILE_NOTIFY_CHANGE_LAST_WRITE |
-                                                                        FILE_NOTIFY_CHANGE_FILE_NAME |
-                                                                        FILE_NOTIFY_CHANGE_SIZE);
-    if (m_handle == INVALID_HANDLE_VALUE) return 0;
-    // Read after the handle exists: a folder put in place between the two
-    // would otherwise be taken for the one the handle watches.
+    // Read before the handle is made: a folder put in place between the two
+    // then differs from the one recorded, and the next Check finds the watch
+    // lost. Read after, it would be taken for the folder the handle watches,
+    // which is no longer at the path, and no save would be heard again.
     m_folderIdValid = ReadFolderId(&m_folderId);
+    m_handle = m_port.findFirstChange(m_folder.m_path, FALSE,
+                                      FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME |
+                                          FILE_NOTIFY_CHANGE_SIZE);
+    if (m_handle == INVALID_HANDLE_VALUE) return 0;
+    // A folder that came only while the handle was made.
+    if (!m_folderIdValid) m_folderIdValid = ReadFolderId(&m_folderId);
     return 1;
 }
 
@@ -74,7 +82,7 @@ int VoDirWatch::ReadFileState(uint64_t* time, uint64_t* size)
     if (!m_watching) return 0;
     // Asked of the file itself, so the name matches whatever its case.
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(m_file.m_path, GetFileExInfoStandard, &data)) return 0;
+    if (!m_port.fileAttributes(m_file.m_path, GetFileExInfoStandard, &data)) return 0;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
     *time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
             data.ftLastWriteTime.dwLowDateTime;
@@ -97,23 +105,19 @@ int VoDirWatch::Check()
     // signals again instead of being lost.
     if (m_handle != INVALID_HANDLE_VALUE) FindNextChangeNotification(m_handle);
     if (!m_watching || m_lost) return 0;
-    if (m_handle != INVALID_HANDLE_VALUE) {
-        // A folder deleted or moved away takes the notification with it; one
-        // made in its place is another folder, which the handle never sees.
-        FolderId now;
-        const bool readable = ReadFolderId(&now) != 0;
-        if (!readable || (m_folderIdValid && (now.volume != m_folderId.volume ||
-                                              now.high != m_folderId.high ||
-                                              now.low != m_folderId.low))) {
-            ResetRetries();
-            m_lost = 1;
-            m_pending = 0;
-            return 0;
-        }
-    }
     uint64_t time = 0;
     uint64_t size = 0;
-    if (!ReadFileState(&time, &size)) {
+    const int found = ReadFileState(&time, &size);
+    // The folder is judged after the file is read: a folder put in place
+    // during the read would otherwise have its file taken as a change of the
+    // watched one, and the handle would go on watching the folder gone.
+    if (m_handle != INVALID_HANDLE_VALUE && FolderReplaced()) {
+        ResetRetries();
+        m_lost = 1;
+        m_pending = 0;
+        return 0;
+    }
+    if (!found) {
         // Between a delete and a rename of a save, or the folder's content
         // going before the folder itself: looked at again.
         if (!m_missing) ResetRetries();
@@ -131,6 +135,16 @@ int VoDirWatch::Check()
     m_seenSize = size;
     m_pending = 1;
     return 1;
+}
+
+int VoDirWatch::FolderReplaced() const
+{
+    // A folder deleted or moved away takes the notification with it; one
+    // made in its place is another folder, which the handle never sees.
+    FolderId now;
+    if (!ReadFolderId(&now)) return 1;
+    return m_folderIdValid && (now.volume != m_folderId.volume || now.high != m_folderId.high ||
+                               now.low != m_folderId.low);
 }
 
 void VoDirWatch::Accept()

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// The calls through which the watch sees the folder, so that a test can put
+// another folder in place at an exact step.
+struct DirWatchPort
+{
+    HANDLE(WINAPI* findFirstChange)(LPCSTR folder, BOOL subtree, DWORD filter);
+    BOOL(WINAPI* fileAttributes)(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data);
+};
+
 // Watches the folder of the settings file so that a save in an editor is
 // picked up at once. The folder's change handle is waited on by the plug-in's
 // event thread; after each signal Check tells whether the settings file
@@ -22,10 +30,14 @@
 // watch is then lost and Restart starts it on the folder now at the path.
 // NextRetryMs tells the owner when to look again without a signal, and only
 // while one of these waits.
+//
+// The folder's identity is read before the handle is made and after the file
+// is read: a folder put in place while the handle is made or the file read is
+// found lost at the next Check, never taken for the folder the handle watches.
 class VoDirWatch : public VoPathname
 {
 public:
-    VoDirWatch();
+    explicit VoDirWatch(const DirWatchPort* port = nullptr);
     ~VoDirWatch();
     VoDirWatch(const VoDirWatch&) = delete;
     VoDirWatch& operator=(const VoDirWatch&) = delete;
@@ -75,9 +87,12 @@ private:
 
     int ReadFileState(uint64_t* time, uint64_t* size);
     int ReadFolderId(FolderId* id) const;
+    // 1 when no folder, or another than the watched one, is at the path.
+    int FolderReplaced() const;
     int Arm();
     void ResetRetries();
 
+    DirWatchPort m_port;
     HANDLE m_handle;
     VoPathname m_folder;
     VoPathname m_file;

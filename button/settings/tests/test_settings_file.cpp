@@ -80,6 +80,44 @@ protected:
     int32_t hotkey = 0;
 };
 
+// A sync tool that puts a new folder, with a changed settings file, in place
+// of the watched one at the exact step of the watch named here.
+enum class ReplaceAt
+{
+    MakingTheHandle,
+    ReadingTheFile
+};
+
+struct FolderSwap
+{
+    ReplaceAt at;
+    std::string folder;
+    std::string file;
+    bool armed;
+} g_swap;
+
+void SwapFolderOnce()
+{
+    if (!g_swap.armed) return;
+    g_swap.armed = false;
+    MoveFileA(g_swap.folder.c_str(), (g_swap.folder + ".old").c_str());
+    CreateDirectoryA(g_swap.folder.c_str(), nullptr);
+    WriteText(g_swap.file, kCustom);
+}
+
+HANDLE WINAPI FindFirstChangeThenSwap(LPCSTR folder, BOOL subtree, DWORD filter)
+{
+    HANDLE handle = FindFirstChangeNotificationA(folder, subtree, filter);
+    if (g_swap.at == ReplaceAt::MakingTheHandle) SwapFolderOnce();
+    return handle;
+}
+
+BOOL WINAPI SwapThenFileAttributes(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data)
+{
+    if (g_swap.at == ReplaceAt::ReadingTheFile) SwapFolderOnce();
+    return GetFileAttributesExA(path, level, data);
+}
+
 } // namespace
 
 TEST(SettingsPaths, SettingsAndDefaultFilesAreNamedAfterThePlugin)
@@ -282,6 +320,49 @@ TEST_F(SettingsFileTest, AFolderMovedAwayAndMadeAgainIsWatchedAgain)
     EXPECT_EQ(1, watch.IsLost());
     EXPECT_NE(0u, watch.NextRetryMs());
     RemoveTree(gone);
+}
+
+TEST_F(SettingsFileTest, AFolderPutInPlaceWhileTheWatchLooksIsNeverTakenForTheWatchedOne)
+{
+    // The handle then still watches the folder gone, so no later save would
+    // be heard: the watch has to find itself lost and start again.
+    const DirWatchPort port = {FindFirstChangeThenSwap, SwapThenFileAttributes};
+    const struct
+    {
+        ReplaceAt at;
+        const char* step;
+    } cases[] = {
+        {ReplaceAt::MakingTheHandle, "while the handle is made"},
+        {ReplaceAt::ReadingTheFile, "while the file is read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        RemoveTree(folder);
+        RemoveTree(folder + ".old");
+        VoPathname::CreateDirs(settings.c_str());
+        ASSERT_TRUE(WriteText(settings, kDefault));
+        // Swapped once: in the start when the handle is made, else in the
+        // first look when the file is read.
+        g_swap = {c.at, folder, settings, c.at == ReplaceAt::MakingTheHandle};
+        VoDirWatch watch(&port);
+        ASSERT_EQ(1, watch.Start(settings.c_str()));
+        if (c.at == ReplaceAt::ReadingTheFile) g_swap.armed = true;
+
+        EXPECT_EQ(0, watch.Check()) << "the new folder's file was taken through the old handle";
+        EXPECT_EQ(1, watch.IsLost());
+        ASSERT_FALSE(g_swap.armed) << "the folder was never put in place";
+
+        // Started again, the watch reports the new folder's file and hears
+        // the next save in it.
+        ASSERT_EQ(1, watch.Restart());
+        EXPECT_EQ(1, watch.Check());
+        watch.Accept();
+        EXPECT_EQ(0, watch.IsLost());
+        std::string again(kCustom);
+        again += "\n";
+        ASSERT_TRUE(WriteText(settings, again));
+        EXPECT_EQ(1, Reloads(watch)) << "a save in the folder at the path was not heard";
+    }
 }
 
 TEST(VoDirWatch, SamePathIgnoresCaseAndLeavesBothTextsAlone)
