@@ -458,7 +458,9 @@ int main(int argc, char** argv)
     wheel.msg.hwnd = target;
     wheel.msg.message = WM_MOUSEWHEEL;
     wheel.msg.wParam = MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA);
-    wheel.msg.lParam = MAKELPARAM(700, 250);
+    // Inside the target, in screen coordinates as a wheel message carries them.
+    const POINT wheelPoint = {700, 250};
+    wheel.msg.lParam = MAKELPARAM(wheelPoint.x, wheelPoint.y);
     const std::vector<Entry> wheelPath(1, wheel);
 
     // One untimed pass brings the block to its steady state (the first
@@ -518,7 +520,7 @@ int main(int argc, char** argv)
                 (long)wheelSeen, (long)wheelExpected);
     if (wheelSeen < wheelExpected) {
         // A wheel is reported only over the target: say what covers its point now.
-        HWND under = WindowFromPoint(POINT{700, 250});
+        HWND under = WindowFromPoint(wheelPoint);
         char name[64] = "";
         DWORD pid = 0;
         if (under) {
