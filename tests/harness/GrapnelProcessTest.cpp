@@ -175,6 +175,31 @@ protected:
             5000);
     }
 
+    // Moves the cursor to `p` until `arrived` holds. Wine's server can keep a
+    // stale cursor after the pointer has come to rest (a program that takes
+    // an older pointer event late puts its position back), and only a
+    // further move mends it: each later round enters the point from beside
+    // it again.
+    template <class Arrived> static bool MoveUntil(POINT p, Arrived arrived)
+    {
+        for (int round = 0; round < 6; ++round) {
+            if (round > 0) harness::MoveCursor(p.x + 3, p.y + 3);
+            harness::MoveCursor(p.x, p.y);
+            if (WaitUntil(arrived, 3000)) return true;
+        }
+        return false;
+    }
+
+    // Puts the cursor on `p` and waits until a message posted now is stamped
+    // there.
+    bool StampCursorAt(POINT p)
+    {
+        return MoveUntil(p, [&] {
+            const POINT s = BarrierStamp();
+            return std::abs(s.x - p.x) <= 1 && std::abs(s.y - p.y) <= 1;
+        });
+    }
+
     // Posts a wheel message turned at `at` (default: on the window, which
     // is first made the hit window) and waits until the probe's window
     // procedure has it, as a wheel message (passed) or as the carrier
@@ -542,7 +567,6 @@ TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Aim(child));
-        ASSERT_TRUE(MoveCursorTo(c.cursor));
         auto stampedAtCursor = [&](POINT p) {
             return std::abs(p.x - c.cursor.x) <= 1 && std::abs(p.y - c.cursor.y) <= 1;
         };
@@ -550,7 +574,7 @@ TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
         bool passed = c.reported;
         POINT stamped{};
         for (int attempt = 0; attempt < 5 && !stampedAtCursor(stamped); ++attempt) {
-            ASSERT_TRUE(WaitUntil([&] { return stampedAtCursor(BarrierStamp()); }, 10000));
+            ASSERT_TRUE(StampCursorAt(c.cursor));
             r = s_recorder->Mark();
             ASSERT_TRUE(PostWheel(child, legacy, 120, &passed, &c.lParam, &stamped));
             Barrier();
@@ -937,9 +961,9 @@ TEST_F(GrapnelProcess, IgnoredWindowNeverBecomesTheHitWindow)
         POINT c = {o.x + 9 * i, o.y};
         ScreenToClient(other, &c);
         s_block->lastMoveX = INT32_MIN;
-        harness::MoveCursor(o.x + 9 * i, o.y);
-        ASSERT_TRUE(
-            WaitUntil([&] { return s_block->lastMoveX == c.x && s_block->lastMoveY == c.y; }));
+        ASSERT_TRUE(MoveUntil({o.x + 9 * i, o.y}, [&] {
+            return s_block->lastMoveX == c.x && s_block->lastMoveY == c.y;
+        }));
     }
     Barrier();
     for (const Notification& n : s_recorder->Matching(r, HPM_SETCURSOR))
