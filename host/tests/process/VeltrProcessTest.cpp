@@ -262,31 +262,71 @@ bool SharedBlockExists()
     return mapping != nullptr;
 }
 
-// The programs that still have a hook library loaded: each keeps its view
-// of the block, and so the block, for as long as it runs.
-std::string ProgramsWithTheHookLibrary()
+// The programs that hold a handle to the block (a hooked program's hook
+// library keeps one for as long as the library stays loaded in it), found
+// through the system's handle list, which also shows programs of the other
+// bitness.
+std::string ProgramsHoldingTheBlock()
 {
+    struct HandleEntry
+    {
+        ULONG processId;
+        UCHAR type, flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    struct HandleList
+    {
+        ULONG count;
+        HandleEntry entries[1];
+    };
+    struct ObjectName
+    {
+        USHORT length, maximumLength;
+        PWSTR buffer;
+        WCHAR text[512];
+    };
+    using QuerySystem = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto querySystem = reinterpret_cast<QuerySystem>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")));
+    auto queryObject = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")));
+    const ULONG kSystemHandleInformation = 16, kObjectNameInformation = 1;
+    std::vector<char> buffer(1 << 22);
+    auto* list = reinterpret_cast<HandleList*>(buffer.data());
+    ULONG size = 0;
+    if (!querySystem || !queryObject ||
+        querySystem(kSystemHandleInformation, list, (ULONG)buffer.size(), &size) != 0)
+        return " (the handle list cannot be read)";
+    std::vector<DWORD> holders;
+    for (ULONG i = 0; i < list->count; ++i) {
+        const HandleEntry& e = list->entries[i];
+        if (e.processId == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, e.processId);
+        if (!process) continue;
+        HANDLE copy;
+        if (DuplicateHandle(process, (HANDLE)(ULONG_PTR)e.handle, GetCurrentProcess(), &copy, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS)) {
+            ObjectName name = {};
+            ULONG length;
+            if (queryObject(copy, kObjectNameInformation, &name, sizeof name, &length) == 0 &&
+                name.buffer && wcsstr(name.buffer, L"\\VoMapping_HK96"))
+                holders.push_back(e.processId);
+            CloseHandle(copy);
+        }
+        CloseHandle(process);
+    }
     std::string names;
     HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (processes == INVALID_HANDLE_VALUE) return names;
     PROCESSENTRY32 process = {};
     process.dwSize = sizeof process;
     for (BOOL more = Process32First(processes, &process); more;
-         more = Process32Next(processes, &process)) {
-        HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
-        if (modules == INVALID_HANDLE_VALUE) continue;
-        MODULEENTRY32 module = {};
-        module.dwSize = sizeof module;
-        for (BOOL next = Module32First(modules, &module); next;
-             next = Module32Next(modules, &module)) {
-            if (lstrcmpiA(module.szModule, "grapnel.dll") == 0 ||
-                lstrcmpiA(module.szModule, "grapnel64.dll") == 0) {
-                names += std::string(" ") + process.szExeFile;
-                break;
-            }
-        }
-        CloseHandle(modules);
-    }
+         more = Process32Next(processes, &process))
+        for (DWORD id : holders)
+            if (id == process.th32ProcessID) names += std::string(" ") + process.szExeFile;
     CloseHandle(processes);
     return names;
 }
@@ -308,7 +348,7 @@ TEST_F(HostProcess, StartsWithoutPluginsServesItsWindowAndExitsCleanly)
     const int iconsBefore = TrayIconCount();
     // A program an earlier test hooked may still be on its way out.
     ASSERT_TRUE(WaitUntil([] { return !SharedBlockExists(); }, kStartMs))
-        << "a block of an earlier run is still there; a hook library is loaded in:" << ProgramsWithTheHookLibrary();
+        << "a block of an earlier run is still there, held by:" << ProgramsHoldingTheBlock();
     HWND host = StartHost(0);
     ASSERT_TRUE(host);
     EXPECT_FALSE(IsWindowVisible(host));
