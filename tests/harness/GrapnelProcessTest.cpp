@@ -150,16 +150,8 @@ protected:
     // window, as the wheel decision acts only on a wheel turned over it.
     static bool Aim(HWND window)
     {
-        const POINT p = PointOn(window);
-        // Each round enters the point from beside it: a cursor that already
-        // rests there would give no WM_SETCURSOR.
-        for (int round = 0; round < 4; ++round) {
-            MoveCursorTo({p.x + 3, p.y + 3});
-            harness::MoveCursor(p.x, p.y);
-            if (WaitUntil([&] { return (uint32_t)s_block->hitWindow == Low(window); }, 5000))
-                return true;
-        }
-        return false;
+        return MoveUntil(PointOn(window),
+                         [&] { return (uint32_t)s_block->hitWindow == Low(window); });
     }
 
     // Moves the cursor and waits until it is there (SendInput's absolute
@@ -175,15 +167,15 @@ protected:
             5000);
     }
 
-    // Moves the cursor to `p` until `arrived` holds. Wine's server can keep a
-    // stale cursor after the pointer has come to rest (a program that takes
-    // an older pointer event late puts its position back), and only a
-    // further move mends it: each later round enters the point from beside
-    // it again.
+    // Moves the cursor to `p` until `arrived` holds. Each round enters the
+    // point from beside it: a cursor that already rests there would give no
+    // WM_SETCURSOR, and Wine's server can keep a stale cursor after the
+    // pointer has come to rest (a program that takes an older pointer event
+    // late puts its position back), which only a further move mends.
     template <class Arrived> static bool MoveUntil(POINT p, Arrived arrived)
     {
         for (int round = 0; round < 6; ++round) {
-            if (round > 0) harness::MoveCursor(p.x + 3, p.y + 3);
+            MoveCursorTo({p.x + 3, p.y + 3});
             harness::MoveCursor(p.x, p.y);
             if (WaitUntil(arrived, 3000)) return true;
         }
