@@ -154,15 +154,21 @@ protected:
                          [&] { return (uint32_t)s_block->hitWindow == Low(window); });
     }
 
-    // Moves the cursor and waits until it is there (SendInput's absolute
-    // coordinates may round by a pixel).
+    // Cursor points a pixel apart are one: SendInput's absolute coordinates
+    // may round by a pixel.
+    static bool Near(POINT a, POINT b)
+    {
+        return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
+    }
+
+    // Moves the cursor and waits until it is there.
     static bool MoveCursorTo(POINT p)
     {
         harness::MoveCursor(p.x, p.y);
         return WaitUntil(
             [&] {
                 POINT c;
-                return GetCursorPos(&c) && std::abs(c.x - p.x) <= 1 && std::abs(c.y - p.y) <= 1;
+                return GetCursorPos(&c) && Near(c, p);
             },
             5000);
     }
@@ -186,10 +192,7 @@ protected:
     // there.
     bool StampCursorAt(POINT p)
     {
-        return MoveUntil(p, [&] {
-            const POINT s = BarrierStamp();
-            return std::abs(s.x - p.x) <= 1 && std::abs(s.y - p.y) <= 1;
-        });
+        return MoveUntil(p, [&] { return Near(BarrierStamp(), p); });
     }
 
     // Posts a wheel message turned at `at` (default: on the window, which
@@ -559,19 +562,16 @@ TEST_F(GrapnelProcess, LegacyWheelMessageIsHandledAsAWheel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Aim(child));
-        auto stampedAtCursor = [&](POINT p) {
-            return std::abs(p.x - c.cursor.x) <= 1 && std::abs(p.y - c.cursor.y) <= 1;
-        };
         size_t r = 0;
         bool passed = c.reported;
         POINT stamped{};
-        for (int attempt = 0; attempt < 5 && !stampedAtCursor(stamped); ++attempt) {
+        for (int attempt = 0; attempt < 5 && !Near(stamped, c.cursor); ++attempt) {
             ASSERT_TRUE(StampCursorAt(c.cursor));
             r = s_recorder->Mark();
             ASSERT_TRUE(PostWheel(child, legacy, 120, &passed, &c.lParam, &stamped));
             Barrier();
         }
-        ASSERT_TRUE(stampedAtCursor(stamped));
+        ASSERT_TRUE(Near(stamped, c.cursor));
         EXPECT_EQ(!c.reported, passed);
         auto wheel = s_recorder->Matching(r, HPM_WHEEL);
         ASSERT_EQ(c.reported ? 1u : 0u, wheel.size());

@@ -1,5 +1,6 @@
 // The host program end to end: veltr.exe runs from a folder of its own with
 // stand-in plug-ins that log every request they get.
+#include "hook/HookStateBlock.h"
 #include "host/VeltrResource.h"
 #include "tests/harness/ProbeHarness.h"
 
@@ -257,7 +258,7 @@ int TrayIconCount()
 
 bool SharedBlockExists()
 {
-    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, "VoMapping_HK96");
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, VO_HOOK_MAPPING_NAME);
     if (mapping) CloseHandle(mapping);
     return mapping != nullptr;
 }
@@ -313,7 +314,7 @@ std::string ProgramsHoldingTheBlock()
             ObjectName name = {};
             ULONG length;
             if (queryObject(copy, kObjectNameInformation, &name, sizeof name, &length) == 0 &&
-                name.buffer && wcsstr(name.buffer, L"\\VoMapping_HK96"))
+                name.buffer && wcsstr(name.buffer, L"\\" VO_HOOK_MAPPING_NAME))
                 holders.push_back(e.processId);
             CloseHandle(copy);
         }
@@ -321,6 +322,7 @@ std::string ProgramsHoldingTheBlock()
     }
     std::string names;
     HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return names;
     PROCESSENTRY32 process = {};
     process.dwSize = sizeof process;
     for (BOOL more = Process32First(processes, &process); more;
